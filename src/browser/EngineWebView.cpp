@@ -1,0 +1,150 @@
+#include "browser/EngineWebView.h"
+
+#include "browser/NavigationAddress.h"
+#include "platform/Failure.h"
+
+#include <QEventLoop>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QPageSetupDialog>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QWebEngineView>
+
+namespace {
+constexpr int CommandFailure = -2147221248; // OLECMDERR_E_NOTSUPPORTED, as the old view raised it
+}
+
+EngineWebView::EngineWebView(QWidget *parent)
+    : WebView(parent), m_view(new QWebEngineView(parent))
+{
+    m_view->setObjectName(QStringLiteral("WebBrowser1"));
+    connect(m_view, &QWebEngineView::loadStarted, this, [this] { setBusy(true); });
+    connect(m_view, &QWebEngineView::loadFinished, this, [this](bool) {
+        setBusy(false);
+        emit NavigateComplete2();
+    });
+    connect(m_view, &QObject::destroyed, this, [this] { m_view = nullptr; });
+}
+
+EngineWebView::~EngineWebView() = default;
+
+void EngineWebView::setBusy(bool busy)
+{
+    if (m_busy == busy)
+        return;
+    m_busy = busy;
+    emit busyChanged(busy);
+}
+
+void EngineWebView::Navigate(const QString &address)
+{
+    const QUrl url = navigationUrl(address);
+    if (url.isEmpty() || !m_view)
+        return;
+    m_view->load(url);
+}
+
+void EngineWebView::GoBack() { if (m_view) m_view->back(); }
+void EngineWebView::GoForward() { if (m_view) m_view->forward(); }
+void EngineWebView::Stop() { if (m_view) m_view->stop(); }
+void EngineWebView::Refresh() { if (m_view) m_view->reload(); }
+
+QString EngineWebView::LocationName() const { return m_view ? m_view->title() : QString(); }
+QString EngineWebView::LocationURL() const { return m_view ? m_view->url().toString() : QString(); }
+bool EngineWebView::Busy() const { return m_busy; }
+QWidget *EngineWebView::widget() { return m_view; }
+
+void EngineWebView::ExecWB(int command, int option)
+{
+    if (!m_view)
+        throw Failure{CommandFailure, QStringLiteral("网页视图不可用。")};
+    switch (command) {
+    case SaveAs: saveAs(); return;
+    case Print: print(option == PromptUser); return;
+    case PrintPreview: printPreview(); return;
+    case PageSetup: pageSetup(); return;
+    case Cut: m_view->triggerPageAction(QWebEnginePage::Cut); return;
+    case Copy: m_view->triggerPageAction(QWebEnginePage::Copy); return;
+    case Paste: m_view->triggerPageAction(QWebEnginePage::Paste); return;
+    case Find: find(); return;
+    default:
+        throw Failure{CommandFailure, QStringLiteral("不支持的命令：%1").arg(command)};
+    }
+}
+
+QPrinter &EngineWebView::printer()
+{
+    if (!m_printer)
+        m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    return *m_printer;
+}
+
+void EngineWebView::saveAs()
+{
+    QString name = m_view->title().trimmed();
+    name.replace(QRegularExpression(QStringLiteral("[\\\\/:*?\"<>|]")), QStringLiteral("_"));
+    if (name.isEmpty())
+        name = QStringLiteral("page");
+    const QString dir = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QString path = QFileDialog::getSaveFileName(m_view, QStringLiteral("保存网页"),
+                                                      dir + u'/' + name + QStringLiteral(".mhtml"),
+                                                      QStringLiteral("网页归档 (*.mhtml);;网页，仅 HTML (*.html)"));
+    if (path.isEmpty())
+        return;
+    const auto format = path.endsWith(QStringLiteral(".html"), Qt::CaseInsensitive)
+        ? QWebEngineDownloadRequest::SingleHtmlSaveFormat
+        : QWebEngineDownloadRequest::MimeHtmlSaveFormat;
+    m_view->page()->save(path, format);
+}
+
+void EngineWebView::print(bool promptUser)
+{
+    if (promptUser) {
+        QPrintDialog dialog(&printer(), m_view);
+        if (dialog.exec() != QDialog::Accepted)
+            return;
+    }
+    m_view->print(&printer());
+}
+
+void EngineWebView::printPreview()
+{
+    QPrintPreviewDialog preview(&printer(), m_view);
+    preview.setWindowTitle(QStringLiteral("打印预览"));
+    bool failed = false;
+    connect(&preview, &QPrintPreviewDialog::paintRequested, this, [this, &failed](QPrinter *target) {
+        // The engine prints asynchronously; the preview wants its pages now.
+        QEventLoop loop;
+        bool ok = false;
+        auto done = connect(m_view, &QWebEngineView::printFinished, &loop, [&](bool success) {
+            ok = success;
+            loop.quit();
+        });
+        m_view->print(target);
+        loop.exec();
+        disconnect(done);
+        failed = failed || !ok;
+    });
+    preview.exec();
+    if (failed)
+        throw Failure{CommandFailure, QStringLiteral("无法为此网页生成打印预览。")};
+}
+
+void EngineWebView::pageSetup()
+{
+    QPageSetupDialog dialog(&printer(), m_view);
+    dialog.exec();
+}
+
+void EngineWebView::find()
+{
+    bool ok = false;
+    const QString text = QInputDialog::getText(m_view, QStringLiteral("查找"), QStringLiteral("查找内容："),
+                                               QLineEdit::Normal, QString(), &ok);
+    if (ok)
+        m_view->findText(text);
+}

@@ -1,0 +1,36 @@
+#pragma once
+#include <QObject>
+#include <QString>
+
+class QWidget;
+
+// The operations of the embedded web view. EngineWebView implements them over Qt WebEngine;
+// tests use a recording fake. Navigate throws Failure when it cannot take an address.
+class WebView : public QObject
+{
+    Q_OBJECT
+public:
+    // Command numbers of ExecWB.
+    enum Command { SaveAs = 4, Print = 6, PrintPreview = 7, PageSetup = 8,
+                   Cut = 11, Copy = 12, Paste = 13, Find = 32 };
+    enum Option { DoDefault = 0, PromptUser = 1 };
+
+    using QObject::QObject;
+    ~WebView() override = default;
+
+    virtual void Navigate(const QString &address) = 0;
+    virtual void GoBack() = 0;
+    virtual void GoForward() = 0;
+    virtual void Stop() = 0;
+    virtual void Refresh() = 0;
+    virtual void ExecWB(int command, int option) = 0;
+    virtual QString LocationName() const = 0;
+    virtual QString LocationURL() const = 0;
+    virtual bool Busy() const = 0;
+    // The widget to place in a window.
+    virtual QWidget *widget() = 0;
+
+signals:
+    void NavigateComplete2();
+    void busyChanged(bool busy);
+};
