@@ -1,0 +1,2 @@
+#pragma once
+// The ten user-defined guide entries kept in CUSTOM.dat.
