@@ -25,3 +25,8 @@ void PanelLabel::mouseReleaseEvent(QMouseEvent *event)
 {
     emit released(event->button(), event->position());
 }
+
+// The second press of a double-click is no new press: it neither presses nor clicks again.
+void PanelLabel::mouseDoubleClickEvent(QMouseEvent *)
+{
+}

@@ -50,3 +50,8 @@ void PictureBox::mouseReleaseEvent(QMouseEvent *event)
     if (click)
         emit clicked();
 }
+
+// The second press of a double-click is no new press: it neither presses nor clicks again.
+void PictureBox::mouseDoubleClickEvent(QMouseEvent *)
+{
+}

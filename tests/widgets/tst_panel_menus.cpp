@@ -49,6 +49,7 @@ private slots:
     void dropPoints();
     void dropPointsFollowTheDraggedPanel();
     void buttonsOpenOnlyOnCompleteLeftClick();
+    void doubleClickOpensOnce();
     void siteAddresses_data();
     void siteAddresses();
     void guideEntriesDispatchByName_data();
@@ -285,6 +286,19 @@ void TestPanelMenus::buttonsOpenOnlyOnCompleteLeftClick()
         f.click(button, Qt::MiddleButton);
     }
     QVERIFY(f.fakes.menus.shown.isEmpty());
+}
+
+void TestPanelMenus::doubleClickOpensOnce()
+{
+    PanelFixture f;
+    f.load();
+    for (const QString &control : {u"Command1"_s, u"Label2"_s}) {
+        f.press(control);
+        f.release(control);
+        f.send(control, QEvent::MouseButtonDblClick);
+        f.release(control);
+    }
+    QCOMPARE(f.fakes.menus.shown.size(), 2);
 }
 
 void TestPanelMenus::siteAddresses_data()
