@@ -1,19 +1,217 @@
 #include "panel/LauncherPanel.h"
 
+#include "browser/WebView.h"
+#include "panel/PanelLabel.h"
+#include "panel/PanelMenus.h"
+#include "panel/PictureBox.h"
 #include "platform/AppServices.h"
+#include "platform/Dialogs.h"
+#include "platform/MenuPopper.h"
+#include "platform/ProgramDirectory.h"
+#include "platform/Twips.h"
 
 #include <QCloseEvent>
+#include <QGuiApplication>
+#include <QMouseEvent>
+#include <QScreen>
 
-// Placeholder until the panel is built: a plain window that reports its closing.
+using namespace Qt::StringLiterals;
+
+namespace {
+constexpr int DesignWidth = 3240;
+constexpr int DesignHeight = 3975;
+const QColor SkinColour(0x52, 0x65, 0x92);
+
+struct Place
+{
+    const char *name;
+    int left, top, width, height;
+    const char *picture;
+    bool stretch = true;
+};
+
+// Decoration, back to front. The frame pieces lie in front of everything but the title.
+const Place Icons[] = {
+    {"Image1", 300, 360, 480, 480, ":/panel/tv.png", false},
+    {"Image2", 200, 840, 705, 555, ":/panel/download.png"},
+    {"Image3", 300, 1560, 600, 600, ":/panel/radio.png"},
+    {"Image4", 300, 2400, 495, 495, ":/panel/help.png"},
+};
+const Place Image6 = {"Image6", 300, 3000, 495, 495, ":/panel/globe.png"};
+const Place Frame[] = {
+    {"Image5", 2970, 0, 285, 3975, ":/panel/frame-right.png"},
+    {"Image7", 0, 120, 285, 3855, ":/panel/frame-left.png"},
+    {"Image8", 0, 0, 2055, 285, ":/panel/frame-top.png"},
+    {"Image9", 2880, 0, 2055, 285, ":/panel/frame-top.png"},
+    {"Image10", 0, 3720, 3255, 285, ":/panel/frame-bottom.png"},
+    {"Image11", 0, 0, 270, 255, ":/panel/corner-top-left.png"},
+    {"Image12", 2970, 0, 270, 270, ":/panel/corner-top-right.png"},
+    {"Image13", 2970, 3720, 270, 270, ":/panel/corner-bottom-right.png"},
+    {"Image14", 0, 3720, 270, 270, ":/panel/corner-bottom-left.png"},
+};
+
+QFont songti(double points)
+{
+    QFont font(u"宋体"_s);
+    font.setPointSizeF(points);
+    return font;
+}
+} // namespace
+
 LauncherPanel::LauncherPanel(const AppServices &services, WebView &webView, QWidget *owner)
     : QWidget(owner, Qt::Window | Qt::FramelessWindowHint), m_services(services), m_webView(webView)
 {
-    setObjectName(QStringLiteral("Form1"));
-    resize(216, 267);
+    setObjectName(u"Form1"_s);
+    setWindowTitle(QString());
+    setWindowIcon(QIcon(u":/orvinta.png"_s));
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, SkinColour);
+    setPalette(pal);
+    setAutoFillBackground(true);
+    setCursor(Qt::SizeAllCursor);
+    setMouseTracking(true);
+    QFont small = font();
+    small.setPointSize(8);
+    setFont(small);
+    resize(twips::size(DesignWidth, DesignHeight));
+
+    m_menus = new PanelMenus(services, webView, this);
+    createControls();
+    connectControls();
+}
+
+void LauncherPanel::createControls()
+{
+    auto picture = [this](const Place &p) {
+        auto *box = new PictureBox(QString::fromLatin1(p.name), this, p.stretch);
+        box->setGeometry(twips::rect(p.left, p.top, p.width, p.height));
+        if (p.picture)
+            box->setPicture(QPixmap(QString::fromLatin1(p.picture)));
+        return box;
+    };
+    auto button = [this](const char *name, int left, int top, int width, int height) {
+        auto *box = new PictureBox(QString::fromLatin1(name), this);
+        box->setGeometry(twips::rect(left, top, width, height));
+        box->setPicture(m_skin.a());
+        return box;
+    };
+    auto label = [this](const char *name, const QString &text, int left, int top, int width, double points) {
+        auto *l = new PanelLabel(QString::fromLatin1(name), text, this);
+        l->setGeometry(twips::rect(left, top, width, 255));
+        l->setFont(songti(points));
+        return l;
+    };
+
+    // Created back to front: a later sibling lies in front of an earlier one.
+    for (const Place &p : Icons)
+        m_icons << picture(p);
+    m_command1 = button("Command1", 840, 360, 2055, 495);
+    m_label1 = label("Label1", u"电视节目预告"_s, 1080, 480, 1575, 12);
+    const std::pair<const char *, const QPixmap *> palette[] = {{"a", &m_skin.a()}, {"b", &m_skin.b()}, {"c", &m_skin.c()}};
+    int paletteLeft = 360;
+    for (const auto &[name, pixmap] : palette) {
+        PictureBox *box = picture({name, paletteLeft, 3480, 375, 255, nullptr});
+        box->setPicture(*pixmap);
+        box->hide();
+        paletteLeft += 240;
+    }
+    m_command2 = button("Command2", 840, 960, 2055, 495);
+    m_label2 = label("Label2", u"节目预告下载"_s, 1080, 1080, 1575, 12);
+    m_command3 = button("Command3", 840, 1680, 2055, 495);
+    m_label3 = label("Label3", u"广播节目预告"_s, 1080, 1800, 1575, 12);
+    m_command4 = button("Command4", 840, 2400, 2055, 495);
+    m_label4 = label("Label4", u"关于＆帮助"_s, 1080, 2520, 1575, 12);
+    m_command5 = button("Command5", 2040, -60, 855, 375);
+    m_label5 = label("Label5", u"最小化"_s, 2085, 0, 735, 10.5);
+    m_popInfo = button("PopInfo", 840, 3000, 2055, 495);
+    m_label6 = label("Label6", u"公 共 信 息"_s, 1080, 3120, 1575, 12);
+    m_icons << picture(Image6);
+    for (const Place &p : Frame) {
+        PictureBox *box = picture(p);
+        if (box->objectName() == u"Image5")
+            m_image5 = box;
+    }
+
+    m_label7 = new PanelLabel(u"Label7"_s, u"O r v i n t a"_s, this);
+    m_label7->setGeometry(twips::rect(480, 30, 1260, 180));
+    m_label7->setCursor(Qt::SizeAllCursor);
+    m_label7->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    QPalette white = m_label7->palette();
+    white.setColor(QPalette::WindowText, Qt::white);
+    m_label7->setPalette(white);
+}
+
+template <class Control>
+void LauncherPanel::showHoverAndNormal(Control *control, PictureBox *button)
+{
+    connect(control, &Control::moved, this, [this, button] { button->setPicture(m_skin.b()); });
+    connect(control, &Control::released, this, [this, button] { button->setPicture(m_skin.a()); });
+}
+
+void LauncherPanel::connectControls()
+{
+    // The three menu buttons: pictures on their own events, the menu on a complete click.
+    const std::tuple<PictureBox *, PanelLabel *, QString> menuButtons[] = {
+        {m_command1, m_label1, u"kelvaro"_s},
+        {m_command2, m_label2, u"电视节目下载"_s},
+        {m_command3, m_label3, u"广播"_s},
+    };
+    for (const auto &[button, label, menu] : menuButtons) {
+        connect(button, &PictureBox::pressed, this, [this, button] { button->setPicture(m_skin.c()); });
+        showHoverAndNormal(button, button);
+        connect(button, &PictureBox::clicked, this, [this, button, menu] { popUp(button, menu); });
+        // The caption label opens the menu on a press of any button.
+        connect(label, &PanelLabel::pressed, this, [this, button, menu] {
+            button->setPicture(m_skin.c());
+            popUp(button, menu);
+        });
+        showHoverAndNormal(label, button);
+    }
+
+    // The site directory opens on a press, on the button as on its label.
+    auto openSites = [this] {
+        m_popInfo->setPicture(m_skin.c());
+        popUp(m_popInfo, u"popMENU"_s);
+    };
+    connect(m_popInfo, &PictureBox::pressed, this, openSites);
+    showHoverAndNormal(m_popInfo, m_popInfo);
+    connect(m_label6, &PanelLabel::pressed, this, openSites);
+    showHoverAndNormal(m_label6, m_popInfo);
+
+    // About and minimise: the buttons act on a click and change pictures only through their labels.
+    connect(m_command4, &PictureBox::clicked, this, &LauncherPanel::openAboutPage);
+    connect(m_label4, &PanelLabel::pressed, this, [this] {
+        openAboutPage();
+        m_command4->setPicture(m_skin.c());
+    });
+    showHoverAndNormal(m_label4, m_command4);
+    connect(m_command5, &PictureBox::clicked, this, &LauncherPanel::minimise);
+    connect(m_label5, &PanelLabel::pressed, this, [this] {
+        minimise();
+        m_command5->setPicture(m_skin.c());
+    });
+    showHoverAndNormal(m_label5, m_command5);
+
+    // The title drags the panel like its background does.
+    connect(m_label7, &PanelLabel::pressed, this, &LauncherPanel::startDrag);
+    connect(m_label7, &PanelLabel::moved, this, &LauncherPanel::moveStep);
+    connect(m_label7, &PanelLabel::released, this, &LauncherPanel::endDrag);
+
+    // A press on an icon carries a drag under way one step further; a release ends it.
+    for (PictureBox *icon : std::as_const(m_icons)) {
+        connect(icon, &PictureBox::pressed, this, [this](Qt::MouseButton, QPointF pos) { moveStep(pos); });
+        connect(icon, &PictureBox::released, this, &LauncherPanel::endDrag);
+    }
 }
 
 void LauncherPanel::load()
 {
+    const int screenWidth = twips::fromPx(QGuiApplication::primaryScreen()->availableGeometry().width());
+    const int panelWidth = twips::fromPx(width());
+    move(twips::point(screenWidth - panelWidth - 750, 450));
+    resize(width(), twips::toPx(twips::fromPx(m_image5->height()) + 30));
+    hide();
+    m_menus->loadCustomCaptions();
     show();
 }
 
@@ -21,4 +219,79 @@ void LauncherPanel::closeEvent(QCloseEvent *event)
 {
     QWidget::closeEvent(event);
     emit closed();
+}
+
+void LauncherPanel::mousePressEvent(QMouseEvent *event)
+{
+    startDrag(event->button(), event->position());
+}
+
+void LauncherPanel::mouseMoveEvent(QMouseEvent *event)
+{
+    moveStep(event->position());
+    for (PictureBox *button : {m_command1, m_command2, m_command3, m_command4, m_command5, m_popInfo})
+        button->setPicture(m_skin.a());
+}
+
+void LauncherPanel::mouseReleaseEvent(QMouseEvent *)
+{
+    endDrag();
+}
+
+void LauncherPanel::mouseDoubleClickEvent(QMouseEvent *)
+{
+    showVersion();
+}
+
+void LauncherPanel::startDrag(Qt::MouseButton button, QPointF pos)
+{
+    if (button != Qt::LeftButton)
+        return;
+    m_drag.DragOn = -1;
+    m_drag.GrabX = float(pos.x() * twips::perPixel);
+    m_drag.GrabY = float(pos.y() * twips::perPixel);
+}
+
+void LauncherPanel::moveStep(QPointF pos)
+{
+    if (m_drag.DragOn != -1)
+        return;
+    m_drag.NewLeft = float(twips::fromPx(x()) - (m_drag.GrabX - pos.x() * twips::perPixel));
+    m_drag.NewTop = float(twips::fromPx(y()) - (m_drag.GrabY - pos.y() * twips::perPixel));
+    move(twips::toPx(m_drag.NewLeft), twips::toPx(m_drag.NewTop));
+}
+
+void LauncherPanel::endDrag()
+{
+    m_drag.DragOn = 0;
+}
+
+void LauncherPanel::popUp(PictureBox *button, const QString &menuName)
+{
+    // Read afresh each time: the menu drops from the button's bottom-left corner wherever the panel is.
+    const int left = twips::fromPx(button->x());
+    const int top = twips::fromPx(button->y());
+    const int height = twips::fromPx(button->height());
+    m_services.menus.popup(m_menus->menu(menuName), mapToGlobal(twips::point(left, top + height)));
+}
+
+void LauncherPanel::openAboutPage()
+{
+    try {
+        m_webView.Navigate(programFile(m_services.programDir, u"\\aboutme.htm"_s));
+    } catch (...) {
+        // The panel has nothing to say about a page the web view will not take.
+    }
+}
+
+void LauncherPanel::minimise()
+{
+    setWindowState(windowState() | Qt::WindowMinimized);
+}
+
+void LauncherPanel::showVersion()
+{
+    m_services.dialogs.messageBox(u"感谢您选用 Orvinta"_s + u'\r' + u"当前版本: "_s + QString::number(MajorVersion)
+                                      + u'.' + QString::number(MinorVersion),
+                                  MessageIcon::Information, std::nullopt);
 }
