@@ -34,6 +34,13 @@ QLabel *whiteLabel(const QString &text, QWidget *parent, const char *name)
     label->setPalette(pal);
     return label;
 }
+
+// The design's two-line labels were measured for a bitmap font of 16 pixel lines; the stand-in
+// fonts have taller lines, so the label grows downwards rather than cut its second line off.
+void fitHeight(QLabel *label)
+{
+    label->resize(label->width(), std::max(label->height(), label->heightForWidth(label->width())));
+}
 } // namespace
 
 ReminderWindow::ReminderWindow(const AppServices &services, QWidget *parent)
@@ -55,6 +62,7 @@ ReminderWindow::ReminderWindow(const AppServices &services, QWidget *parent)
     bold.setBold(true);
     advice->setFont(bold);
     advice->setGeometry(twips::rect(1080, 120, 3375, 495));
+    fitHeight(advice);
 
     auto *picture = new QLabel(this);
     picture->setObjectName(QStringLiteral("Image1"));
@@ -113,6 +121,7 @@ void ReminderWindow::load()
     }
     // A label breaks lines at LF; the text keeps its CR.
     m_reminder->setText(reminderText(m_services.clock.now().date()).replace(u'\r', u'\n'));
+    fitHeight(m_reminder);
     if (QScreen *screen = QGuiApplication::primaryScreen())
         move(screen->geometry().center() - rect().center());
     show();
