@@ -17,7 +17,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
-#include <QMouseEvent>
 #include <QStatusBar>
 #include <QTimer>
 #include <QWindow>
@@ -69,7 +68,6 @@ BrowserWindow::BrowserWindow(const AppServices &services, QWidget *parent)
 {
     setObjectName(QStringLiteral("Browser"));
     setWindowTitle(QStringLiteral("Browser"));
-    setAttribute(Qt::WA_DeleteOnClose, false);
 
     // The client area in the skin colour; menu bar and status bar keep the system's look.
     m_client = new QWidget(this);
