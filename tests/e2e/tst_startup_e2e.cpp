@@ -129,5 +129,5 @@ void TestStartupEndToEnd::reminderShowsAndItsCheckBoxWritesTheSwitch()
     QVERIFY(xdesktop::waitUntil([&] { return !xdesktop::find(windows(), isReminder); }, 10000));
 }
 
-QTEST_MAIN(TestStartupEndToEnd)
+QTEST_GUILESS_MAIN(TestStartupEndToEnd)
 #include "tst_startup_e2e.moc"
