@@ -1,0 +1,489 @@
+#include "browser/BrowserWindow.h"
+
+#include "browser/WebView.h"
+#include "panel/LauncherPanel.h"
+#include "platform/AppServices.h"
+#include "platform/Dialogs.h"
+#include "platform/Failure.h"
+#include "platform/ProcessLauncher.h"
+#include "platform/Clock.h"
+#include "platform/ProgramDirectory.h"
+#include "platform/SkinColour.h"
+#include "platform/Twips.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QTimer>
+#include <QWindow>
+
+#include <algorithm>
+
+namespace {
+const QString QuitMark = QStringLiteral("Quit");
+
+enum GoPicture { Normal, Hover, Pressed };
+
+// Design places and sizes, twips.
+constexpr int GoPictureWidth = 1215;
+constexpr int WebViewTop = 360;
+constexpr int StatusBarHeight = 255;
+
+void placeTwips(QWidget *w, int x, int y, int width, int height)
+{
+    w->setGeometry(twips::rect(x, y, width, height));
+}
+
+QFont songti(double points, bool bold = false)
+{
+    QFont font(QStringLiteral("宋体"));
+    font.setPointSizeF(points);
+    font.setBold(bold);
+    return font;
+}
+
+struct ExecEntry
+{
+    const char *name;
+    int command;
+    int option;
+};
+constexpr ExecEntry ExecCommands[] = {
+    {"打印", WebView::Print, WebView::PromptUser},
+    {"页面设置", WebView::PageSetup, WebView::PromptUser},
+    {"保存网页", WebView::SaveAs, WebView::PromptUser},
+    {"剪切", WebView::Cut, WebView::PromptUser},
+    {"复制", WebView::Copy, WebView::PromptUser},
+    {"粘贴", WebView::Paste, WebView::PromptUser},
+    {"查找", WebView::Find, WebView::DoDefault},
+};
+} // namespace
+
+BrowserWindow::BrowserWindow(const AppServices &services, QWidget *parent)
+    : QMainWindow(parent), m_services(services)
+{
+    setObjectName(QStringLiteral("Browser"));
+    setWindowTitle(QStringLiteral("Browser"));
+
+    // The client area in the skin colour; menu bar and status bar keep the system's look.
+    m_client = new QWidget(this);
+    m_client->setObjectName(QStringLiteral("client"));
+    QPalette clientPal = m_client->palette();
+    clientPal.setColor(QPalette::Window, skinColour());
+    m_client->setPalette(clientPal);
+    m_client->setAutoFillBackground(true);
+    setCentralWidget(m_client);
+
+    m_address = new QLineEdit(QStringLiteral("URL HERE"), m_client);
+    m_address->setObjectName(QStringLiteral("Text2"));
+    m_address->setFont(songti(10.5));
+    QPalette addressPal = m_address->palette();
+    addressPal.setColor(QPalette::Base, skinColour());
+    addressPal.setColor(QPalette::Text, Qt::white);
+    m_address->setPalette(addressPal);
+    m_address->setMouseTracking(true);
+    placeTwips(m_address, 0, 50, 7455, 315);
+
+    m_goPicture = new QLabel(m_client);
+    m_goPicture->setObjectName(QStringLiteral("Image1"));
+    m_goPicture->setScaledContents(true);
+    placeTwips(m_goPicture, 7440, 0, GoPictureWidth, 345);
+
+    m_goLabel = new QLabel(QStringLiteral("转 到"), m_client);
+    m_goLabel->setObjectName(QStringLiteral("Label1"));
+    m_goLabel->setAlignment(Qt::AlignCenter);
+    m_goLabel->setFont(songti(10.5, true));
+    QPalette goPal = m_goLabel->palette();
+    goPal.setColor(QPalette::WindowText, QColor(0, 0, 0xC0));
+    m_goLabel->setPalette(goPal);
+    m_goLabel->setAttribute(Qt::WA_TranslucentBackground);
+    m_goLabel->setMouseTracking(true);
+    m_goLabel->setCursor(Qt::PointingHandCursor);
+    placeTwips(m_goLabel, 7440, 60, GoPictureWidth, 315);
+
+    m_webView = m_services.createWebView(m_client);
+    placeTwips(m_webView->widget(), 0, WebViewTop, 8055, 5055);
+
+    m_statusBar = new QStatusBar(m_client);
+    m_statusBar->setObjectName(QStringLiteral("StatusBar1"));
+    m_statusBar->setSizeGripEnabled(false);
+    m_statusBar->setToolTip(QStringLiteral("双击可以输入URL（网址），右击开启菜单。"));
+    m_statusBar->setMouseTracking(true);
+    m_statusBar->setAutoFillBackground(true);
+    QPalette statusPal = m_statusBar->palette();
+    statusPal.setColor(QPalette::Window, QApplication::palette().color(QPalette::Window));
+    m_statusBar->setPalette(statusPal);
+    m_statusBar->installEventFilter(this);
+    const int panelWidths[3] = {2500, 2850, 1440};
+    for (int i = 0; i < 3; ++i) {
+        auto *panel = new QLabel(m_statusBar);
+        panel->setObjectName(QStringLiteral("Panel%1").arg(i + 1));
+        panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        panel->setFixedWidth(twips::toPx(panelWidths[i]));
+        panel->setMouseTracking(true);
+        panel->installEventFilter(this);
+        m_statusBar->addWidget(panel);
+        m_panels[i] = panel;
+    }
+    m_statusBar->setGeometry(0, 0, twips::toPx(11745), twips::toPx(StatusBarHeight));
+
+    m_quitMark = new QLineEdit(QStringLiteral("Text1"), m_client);
+    m_quitMark->setObjectName(QStringLiteral("Text1"));
+    placeTwips(m_quitMark, 7800, 5280, 735, 270);
+    m_quitMark->setVisible(false);
+
+    m_goLabel->raise();
+
+    m_statusTimer = new QTimer(this);
+    m_statusTimer->setObjectName(QStringLiteral("Timer1"));
+    m_statusTimer->setInterval(500);
+    connect(m_statusTimer, &QTimer::timeout, this, &BrowserWindow::refreshStatus);
+
+    // The old window repainted itself every millisecond all day long; only a loading page needs
+    // it, so the fast timer runs while the view is busy and sleeps otherwise.
+    m_repaintTimer = new QTimer(this);
+    m_repaintTimer->setObjectName(QStringLiteral("Timer2"));
+    m_repaintTimer->setInterval(1);
+    connect(m_repaintTimer, &QTimer::timeout, this, [this] {
+        if (m_webView->Busy())
+            update();
+    });
+    connect(m_webView, &WebView::busyChanged, this, [this](bool busy) {
+        if (busy)
+            m_repaintTimer->start();
+        else
+            m_repaintTimer->stop();
+    });
+
+    connect(m_webView, &WebView::NavigateComplete2, this, [this] { m_address->setText(m_webView->LocationURL()); });
+    connect(m_address, &QLineEdit::returnPressed, this, [this] { navigateTo(m_address->text()); });
+    m_address->installEventFilter(this);
+    m_goLabel->installEventFilter(this);
+    m_client->installEventFilter(this);
+
+    createMenus();
+
+    // Design client area 11745 x 5745 at 3135, 3600; the menu bar comes on top of it.
+    resize(twips::toPx(11745), twips::toPx(5745) + menuBar()->sizeHint().height());
+    move(twips::point(3135, 3600));
+}
+
+BrowserWindow::~BrowserWindow() = default;
+
+void BrowserWindow::createMenus()
+{
+    QMenuBar *bar = menuBar();
+    bar->setObjectName(QStringLiteral("menuBar"));
+    auto add = [this](QWidget *where, const QString &name, const QString &caption) {
+        auto *action = new QAction(caption, where);
+        action->setObjectName(name);
+        where->addAction(action);
+        connect(action, &QAction::triggered, this, [this, name] { runCommand(name); });
+        return action;
+    };
+    auto addMenu = [bar](const QString &name) {
+        QMenu *menu = bar->addMenu(name);
+        menu->setObjectName(name);
+        menu->menuAction()->setObjectName(name);
+        return menu;
+    };
+
+    QMenu *page = addMenu(QStringLiteral("网页"));
+    add(page, QStringLiteral("打印"), QStringLiteral("打印"));
+    add(page, QStringLiteral("打印预览"), QStringLiteral("打印预览"));
+    add(page, QStringLiteral("页面设置"), QStringLiteral("页面设置"));
+    add(page, QStringLiteral("保存网页"), QStringLiteral("保存网页"));
+    add(page, QStringLiteral("退出"), QStringLiteral("退出"));
+    add(bar, QStringLiteral("后退"), QStringLiteral("后退"));
+    add(bar, QStringLiteral("前进"), QStringLiteral("前进"));
+    add(bar, QStringLiteral("停止"), QStringLiteral("停止"));
+    add(bar, QStringLiteral("刷新"), QStringLiteral("刷新"));
+    QMenu *edit = addMenu(QStringLiteral("编辑"));
+    add(edit, QStringLiteral("剪切"), QStringLiteral("剪切"));
+    add(edit, QStringLiteral("复制"), QStringLiteral("复制"));
+    add(edit, QStringLiteral("粘贴"), QStringLiteral("粘贴"));
+    add(bar, QStringLiteral("查找"), QStringLiteral("查找"))->setVisible(false);
+    add(bar, QStringLiteral("缩放"), QStringLiteral("缩放"))->setVisible(false);
+    add(bar, QStringLiteral("播放Orvinta演示动画"), QStringLiteral("演示动画"));
+    add(bar, QStringLiteral("显示隐藏工具窗口"), QStringLiteral("显示/隐藏工具窗口"));
+    add(bar, QStringLiteral("adjtime"), QStringLiteral("调整日期"));
+}
+
+void BrowserWindow::load()
+{
+    setWindowState(Qt::WindowMaximized);
+
+    // The panel is owned by this window: in front of it, hidden and shown with it.
+    winId();
+    m_panel = new LauncherPanel(m_services, *m_webView, this);
+    connect(m_panel, &LauncherPanel::closed, this, &BrowserWindow::onPanelClosed);
+    m_panel->load();
+    m_panel->show();
+    if (QWindow *own = m_panel->windowHandle())
+        own->setTransientParent(windowHandle());
+    showGoPicture(Normal);
+
+    navigateTo(QStringLiteral("file:///") + m_services.programDir + QStringLiteral("/welcome.htm"));
+    placeWebViewAtOpening();
+    setWindowTitle(QStringLiteral("Browser - ") + m_webView->LocationName());
+    m_statusTimer->start();
+}
+
+void BrowserWindow::placeWebViewAtOpening()
+{
+    const int outerWidth = twips::fromPx(frameGeometry().width());
+    const int outerHeight = twips::fromPx(frameGeometry().height());
+    const int height = outerHeight - 540 - twips::fromPx(m_statusBar->height()) - 315 - 400;
+    QWidget *view = m_webView->widget();
+    view->setGeometry(0, view->y(), twips::toPx(outerWidth), twips::toPx(std::max(height, 0)));
+}
+
+void BrowserWindow::layoutControls()
+{
+    const int clientWidth = twips::fromPx(m_client->width());
+    const int clientHeight = twips::fromPx(m_client->height());
+
+    const int addressWidth = clientWidth - twips::fromPx(m_goPicture->width());
+    if (addressWidth < 0)
+        return; // narrower than the go picture: the rest stays where it was
+    m_address->resize(twips::toPx(addressWidth), m_address->height());
+    m_goPicture->move(twips::toPx(addressWidth), m_goPicture->y());
+    m_goLabel->move(twips::toPx(addressWidth), m_goLabel->y());
+    if (isMinimized())
+        return;
+
+    const int viewHeight = clientHeight - 225 - 400;
+    QWidget *view = m_webView->widget();
+    view->move(0, view->y());
+    view->resize(twips::toPx(clientWidth), view->height());
+    if (viewHeight < 0)
+        return;
+    view->resize(view->width(), twips::toPx(viewHeight));
+
+    const double outerWidth = twips::fromPx(frameGeometry().width());
+    m_panels[0]->setFixedWidth(twips::toPx(outerWidth / 5 * 2));
+}
+
+QString BrowserWindow::statusDateTime(const QDateTime &when)
+{
+    const QDate d = when.date();
+    const QTime t = when.time();
+    // The designators of a Chinese system, whatever the process locale says.
+    const QString designator = t.hour() < 12 ? QStringLiteral("上午") : QStringLiteral("下午");
+    const int hour12 = t.hour() % 12 == 0 ? 12 : t.hour() % 12;
+    return QStringLiteral("%1 年 %2月 %3日  ").arg(d.year()).arg(d.month()).arg(d.day())
+        + QStringLiteral("%1 %2:%3:%4")
+              .arg(designator)
+              .arg(hour12)
+              .arg(t.minute(), 2, 10, QLatin1Char('0'))
+              .arg(t.second(), 2, 10, QLatin1Char('0'));
+}
+
+void BrowserWindow::refreshStatus()
+{
+    const QString title = m_webView->LocationName();
+    m_panels[0]->setText(title);
+    m_panels[1]->setText(statusDateTime(m_services.clock.now()));
+    setWindowTitle(QStringLiteral("Browser - ") + title);
+    if (m_webView->Busy())
+        m_panels[0]->setText(QStringLiteral("忙..."));
+}
+
+QString BrowserWindow::quitMark() const
+{
+    return m_quitMark->text();
+}
+
+void BrowserWindow::setQuitMark(const QString &text)
+{
+    m_quitMark->setText(text);
+}
+
+void BrowserWindow::navigateTo(const QString &address)
+{
+    try {
+        m_webView->Navigate(address);
+    } catch (const Failure &) {
+        // The window's own navigations ignore a refused address.
+    }
+}
+
+void BrowserWindow::showGoPicture(int which)
+{
+    if (!m_panel)
+        return;
+    const SkinPalette &skin = m_panel->skin();
+    m_goPicture->setPixmap(which == Pressed ? skin.c() : which == Hover ? skin.b() : skin.a());
+}
+
+void BrowserWindow::runCommand(const QString &name)
+{
+    for (const ExecEntry &entry : ExecCommands) {
+        if (name == QString::fromUtf8(entry.name)) {
+            try {
+                m_webView->ExecWB(entry.command, entry.option);
+            } catch (const Failure &) {
+            }
+            return;
+        }
+    }
+    try {
+        if (name == u"后退")
+            m_webView->GoBack();
+        else if (name == u"前进")
+            m_webView->GoForward();
+        else if (name == u"停止")
+            m_webView->Stop();
+        else if (name == u"刷新")
+            m_webView->Refresh();
+    } catch (const Failure &) {
+    }
+
+    if (name == u"打印预览") {
+        printPreview();
+    } else if (name == u"退出") {
+        setQuitMark(QuitMark);
+        emit exitRequested();
+    } else if (name == u"播放Orvinta演示动画") {
+        startDemo();
+    } else if (name == u"显示隐藏工具窗口") {
+        togglePanel();
+    } else if (name == u"adjtime") {
+        emit dateEntryRequested();
+    }
+}
+
+void BrowserWindow::printPreview()
+{
+    try {
+        m_webView->ExecWB(WebView::PrintPreview, WebView::PromptUser);
+    } catch (const Failure &failure) {
+        m_services.dialogs.messageBox(QStringLiteral("打印预览发生错误，建议安装较高版本的IE浏览器。") + u'\r'
+                                          + QStringLiteral("错误内容：") + failure.description,
+                                      MessageIcon::Exclamation,
+                                      QStringLiteral("Error: ") + QString::number(failure.number));
+    }
+}
+
+void BrowserWindow::startDemo()
+{
+    const QString program = programFile(m_services.programDir, QStringLiteral("\\welcome"));
+    const bool started = QFileInfo(program).isFile() && m_services.processes.startDetached(program, {});
+    if (!started)
+        m_services.dialogs.messageBox(QStringLiteral("演示动画文件未找到！请确认程序未遭到破坏！") + u'\r'
+                                          + QStringLiteral("建议重新安装一次Orvinta。"),
+                                      MessageIcon::Exclamation, QString());
+}
+
+void BrowserWindow::togglePanel()
+{
+    if (!m_panel)
+        return;
+    const Qt::WindowStates state = m_panel->windowState();
+    if (!(state & (Qt::WindowMinimized | Qt::WindowMaximized)))
+        m_panel->setWindowState(state | Qt::WindowMinimized);
+    else
+        m_panel->setWindowState(state & ~(Qt::WindowMinimized | Qt::WindowMaximized));
+}
+
+void BrowserWindow::askForAddress()
+{
+    const QString address = m_services.dialogs.inputBox(QStringLiteral("请输入想要浏览的URL（网址）"), QString(),
+                                                        m_webView->LocationURL());
+    navigateTo(address);
+}
+
+void BrowserWindow::onPanelClosed()
+{
+    setQuitMark(QuitMark);
+    close();
+}
+
+void BrowserWindow::closeEvent(QCloseEvent *event)
+{
+    if (m_quitMark->text() == QuitMark) {
+        emit closingForGood();
+        event->accept();
+        return;
+    }
+    event->ignore();
+    setWindowState((windowState() & ~Qt::WindowActive) | Qt::WindowMinimized);
+}
+
+void BrowserWindow::changeEvent(QEvent *event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() != QEvent::WindowStateChange)
+        return;
+    // The panel goes and comes back with its owner, unless the user minimised the panel itself.
+    if (isMinimized()) {
+        if (m_panel && m_panel->isVisible() && !m_panel->isMinimized()) {
+            m_panelHiddenWithMe = true;
+            m_panel->hide();
+        }
+    } else if (m_panelHiddenWithMe) {
+        m_panelHiddenWithMe = false;
+        if (m_panel) {
+            m_panel->show();
+            keepPanelInFront();
+        }
+    }
+    layoutControls();
+}
+
+void BrowserWindow::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    keepPanelInFront();
+}
+
+bool BrowserWindow::event(QEvent *event)
+{
+    if (event->type() == QEvent::WindowActivate)
+        keepPanelInFront();
+    return QMainWindow::event(event);
+}
+
+void BrowserWindow::keepPanelInFront()
+{
+    // Window managers keep an owned window above its owner; without one we see to it ourselves.
+    if (m_panel && m_panel->isVisible())
+        m_panel->raise();
+}
+
+bool BrowserWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    const QEvent::Type type = event->type();
+    if (watched == m_client && type == QEvent::Resize) {
+        m_statusBar->setGeometry(0, m_client->height() - twips::toPx(StatusBarHeight), m_client->width(),
+                                 twips::toPx(StatusBarHeight));
+        layoutControls();
+    } else if (watched == m_goLabel) {
+        if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick) {
+            showGoPicture(Pressed);
+            return true;
+        }
+        if (type == QEvent::MouseMove) {
+            showGoPicture(Hover);
+            return true;
+        }
+        if (type == QEvent::MouseButtonRelease) {
+            showGoPicture(Normal);
+            navigateTo(m_address->text());
+            return true;
+        }
+    } else if (type == QEvent::MouseMove
+               && (watched == m_address || watched == m_statusBar
+                   || std::find(std::begin(m_panels), std::end(m_panels), watched) != std::end(m_panels))) {
+        showGoPicture(Normal);
+    } else if (type == QEvent::MouseButtonDblClick
+               && std::find(std::begin(m_panels), std::end(m_panels), watched) != std::end(m_panels)) {
+        askForAddress();
+        return true;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}

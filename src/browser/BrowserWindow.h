@@ -1,0 +1,83 @@
+#pragma once
+#include <QMainWindow>
+#include <QPointer>
+
+#include "panel/LauncherPanel.h"
+
+struct AppServices;
+class WebView;
+
+class QLabel;
+class QLineEdit;
+class QStatusBar;
+class QTimer;
+
+// The program's browser window (object name Browser): address row, web view, status bar and
+// menu bar. Its close box only minimises it; it really closes once the quit mark "Quit" stands
+// in its hidden text box Text1.
+class BrowserWindow : public QMainWindow
+{
+    Q_OBJECT
+public:
+    explicit BrowserWindow(const AppServices &services, QWidget *parent = nullptr);
+    ~BrowserWindow() override;
+
+    // The opening steps: maximise, load and own the panel, welcome page, place the view, caption.
+    void load();
+
+    WebView &webView() const { return *m_webView; }
+    LauncherPanel *panel() const { return m_panel; }
+    QString quitMark() const;
+    void setQuitMark(const QString &text);
+
+    // Runs one menu command by its control name.
+    void runCommand(const QString &name);
+    // The 500 ms tick: title, date and time, caption, busy mark.
+    void refreshStatus();
+    // The layout of every resize and state change.
+    void layoutControls();
+
+    // "yyyy 年 m月 d日  " then the time as "上午 9:04:05" / "下午 3:04:05".
+    static QString statusDateTime(const QDateTime &when);
+
+signals:
+    // The exit command has written the quit mark: end the program at once.
+    void exitRequested();
+    // The date entry window is asked for, with this window as its owner.
+    void dateEntryRequested();
+    // The quit mark let the window close; the splash goes with it.
+    void closingForGood();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void createMenus();
+    void navigateTo(const QString &address);
+    void showGoPicture(int which);
+    void placeWebViewAtOpening();
+    void askForAddress();
+    void startDemo();
+    void togglePanel();
+    void printPreview();
+    void onPanelClosed();
+    void keepPanelInFront();
+
+    const AppServices &m_services;
+    QWidget *m_client;
+    WebView *m_webView;
+    QLineEdit *m_address;    // Text2
+    QLabel *m_goPicture;     // Image1
+    QLabel *m_goLabel;       // Label1
+    QStatusBar *m_statusBar; // StatusBar1
+    QLabel *m_panels[3];
+    QLineEdit *m_quitMark;   // Text1
+    QTimer *m_statusTimer;   // Timer1
+    QTimer *m_repaintTimer;  // Timer2
+    QPointer<LauncherPanel> m_panel;
+    bool m_panelHiddenWithMe = false;
+};

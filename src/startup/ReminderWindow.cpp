@@ -1,0 +1,149 @@
+#include "startup/ReminderWindow.h"
+
+#include "platform/AppServices.h"
+#include "platform/Clock.h"
+#include "platform/Dialogs.h"
+#include "platform/SkinColour.h"
+#include "platform/Twips.h"
+#include "profile/ProfileFile.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+
+namespace {
+QFont songti(double points, bool bold = false)
+{
+    QFont font(QStringLiteral("宋体"));
+    font.setPointSizeF(points);
+    font.setBold(bold);
+    return font;
+}
+
+QLabel *whiteLabel(const QString &text, QWidget *parent, const char *name)
+{
+    auto *label = new QLabel(text, parent);
+    label->setObjectName(QLatin1String(name));
+    label->setWordWrap(true);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    QPalette pal = label->palette();
+    pal.setColor(QPalette::WindowText, Qt::white);
+    label->setPalette(pal);
+    return label;
+}
+
+// The design's two-line labels were measured for a bitmap font of 16 pixel lines; the stand-in
+// fonts have taller lines, so the label grows downwards rather than cut its second line off.
+void fitHeight(QLabel *label)
+{
+    label->resize(label->width(), std::max(label->height(), label->heightForWidth(label->width())));
+}
+} // namespace
+
+ReminderWindow::ReminderWindow(const AppServices &services, QWidget *parent)
+    : QWidget(parent, Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint
+                          | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+    , m_services(services)
+{
+    setObjectName(QStringLiteral("Form2"));
+    setWindowTitle(QStringLiteral("Orvinta提醒您，注意："));
+    setFixedSize(twips::size(4680, 1875));
+    setFont(songti(12));
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, skinColour());
+    setPalette(pal);
+    setAutoFillBackground(true);
+
+    QLabel *advice = whiteLabel(QStringLiteral("希望您能正确设置系统日期，以便能够正确浏览电视预告。"), this, "Label1");
+    QFont bold = font();
+    bold.setBold(true);
+    advice->setFont(bold);
+    advice->setGeometry(twips::rect(1080, 120, 3375, 495));
+    fitHeight(advice);
+
+    auto *picture = new QLabel(this);
+    picture->setObjectName(QStringLiteral("Image1"));
+    picture->setPixmap(QPixmap(QStringLiteral(":/reminder.png")));
+    picture->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    picture->setGeometry(twips::rect(120, 360, 720, 720));
+
+    m_reminder = whiteLabel(QStringLiteral("Label2"), this, "Label2");
+    m_reminder->setGeometry(twips::rect(1080, 720, 3495, 495));
+
+    m_dontRemind = new QCheckBox(QStringLiteral("以后不再提示。"), this);
+    m_dontRemind->setObjectName(QStringLiteral("Check1"));
+    m_dontRemind->setFont(songti(9));
+    QPalette checkPal = m_dontRemind->palette();
+    checkPal.setColor(QPalette::WindowText, Qt::white);
+    checkPal.setColor(QPalette::Window, skinColour());
+    m_dontRemind->setPalette(checkPal);
+    m_dontRemind->setGeometry(twips::rect(120, 1560, 2055, 255));
+    connect(m_dontRemind, &QCheckBox::clicked, this, &ReminderWindow::writeSwitch);
+
+    auto *change = new QPushButton(QStringLiteral("我要更改!"), this);
+    change->setObjectName(QStringLiteral("Command2"));
+    change->setFont(songti(10.5));
+    change->setGeometry(twips::rect(1800, 1440, 1215, 375));
+    connect(change, &QPushButton::clicked, this, &ReminderWindow::dateEntryRequested);
+
+    auto *understood = new QPushButton(QStringLiteral("知道了。"), this);
+    understood->setObjectName(QStringLiteral("Command1"));
+    understood->setFont(songti(10.5));
+    understood->setGeometry(twips::rect(3120, 1440, 1335, 375));
+    understood->setDefault(true);
+    connect(understood, &QPushButton::clicked, this, &ReminderWindow::handOverRequested);
+}
+
+bool ReminderWindow::reminderOn(const QString &value)
+{
+    bool isNumber = false;
+    const double number = value.trimmed().toDouble(&isNumber);
+    return !isNumber || number != 0;
+}
+
+QString ReminderWindow::reminderText(const QDate &today)
+{
+    return QStringLiteral("您现在的系统日期是：") + u'\r'
+        + QStringLiteral("%1年 %2月 %3日").arg(today.year()).arg(today.month()).arg(today.day())
+        + QStringLiteral("是否真确？");
+}
+
+void ReminderWindow::load()
+{
+    const QString value = ProfileFile(m_services.programDir, QStringLiteral("\\UserSettings.dat"))
+                              .ReadValue(QStringLiteral("DISPALERT"), QStringLiteral("ALERT"), QStringLiteral("1"));
+    if (!reminderOn(value)) {
+        emit handOverRequested();
+        return;
+    }
+    // A label breaks lines at LF; the text keeps its CR.
+    m_reminder->setText(reminderText(m_services.clock.now().date()).replace(u'\r', u'\n'));
+    fitHeight(m_reminder);
+    if (QScreen *screen = QGuiApplication::primaryScreen())
+        move(screen->geometry().center() - rect().center());
+    show();
+}
+
+void ReminderWindow::writeSwitch(bool checked)
+{
+    const bool written = ProfileFile(m_services.programDir, QStringLiteral("\\UserSettings.DAT"))
+                             .WriteValue(QStringLiteral("DISPALERT"), QStringLiteral("ALERT"),
+                                         checked ? QStringLiteral("0") : QStringLiteral("1"));
+    if (written)
+        return;
+    // Say so rather than pretend: the box goes back to what the file still holds.
+    m_dontRemind->setChecked(!checked);
+    m_services.dialogs.messageBox(QStringLiteral("设置未能保存到 UserSettings.DAT。")
+                                      + u'\r' + QStringLiteral("请确认程序所在的文件夹可以写入。"),
+                                  MessageIcon::Exclamation);
+}
+
+void ReminderWindow::closeEvent(QCloseEvent *event)
+{
+    QWidget::closeEvent(event);
+    if (!m_handedOver)
+        emit closedWithoutHandOver();
+}

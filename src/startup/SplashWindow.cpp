@@ -1,0 +1,141 @@
+#include "startup/SplashWindow.h"
+
+#include "platform/SkinColour.h"
+#include "platform/Twips.h"
+#include "platform/Version.h"
+
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPushButton>
+#include <QScreen>
+#include <QTimer>
+
+namespace {
+// A label one character wide: the text runs down it one character per line, a run of blanks
+// leaving one empty line.
+class VerticalLabel : public QLabel
+{
+public:
+    using QLabel::QLabel;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QStringList lines;
+        bool lastBlank = false;
+        for (const QChar ch : text()) {
+            const bool blank = ch.isSpace();
+            if (!blank || !lastBlank)
+                lines << (blank ? QString() : QString(ch));
+            lastBlank = blank;
+        }
+        if (lines.isEmpty())
+            return;
+        QPainter painter(this);
+        painter.setFont(font());
+        painter.setPen(palette().color(QPalette::WindowText));
+        const int step = std::min(fontMetrics().height(), height() / int(lines.size()));
+        for (int i = 0; i < lines.size(); ++i)
+            painter.drawText(QRect(0, i * step, width(), step), Qt::AlignCenter, lines.at(i));
+    }
+};
+
+// Stands in when the start-up picture is missing from the resources.
+QPixmap plainPicture(const QSize &size)
+{
+    QPixmap pixmap(size);
+    QPainter painter(&pixmap);
+    QLinearGradient gradient(0, 0, size.width(), size.height());
+    gradient.setColorAt(0, skinColour().lighter(130));
+    gradient.setColorAt(1, skinColour().darker(130));
+    painter.fillRect(pixmap.rect(), gradient);
+    return pixmap;
+}
+
+QIcon closeCross()
+{
+    QPixmap pixmap(9, 9);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(Qt::black, 1.6));
+    painter.drawLine(QPointF(1, 1), QPointF(8, 8));
+    painter.drawLine(QPointF(8, 1), QPointF(1, 8));
+    return QIcon(pixmap);
+}
+} // namespace
+
+SplashWindow::SplashWindow(QWidget *parent)
+    : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint)
+{
+    setObjectName(QStringLiteral("Splash"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setFixedSize(twips::size(4680, 3090));
+
+    m_picture = new QLabel(this);
+    m_picture->setObjectName(QStringLiteral("Image1"));
+    m_picture->setScaledContents(true);
+    m_picture->setGeometry(twips::rect(0, 0, 4725, 3210));
+    QPixmap picture(QStringLiteral(":/splash.png"));
+    m_picture->setPixmap(picture.isNull() ? plainPicture(m_picture->size()) : picture);
+
+    m_welcome = new VerticalLabel(QStringLiteral("欢迎使用       Orvinta"), this);
+    m_welcome->setObjectName(QStringLiteral("Label1"));
+    QFont welcomeFont(QStringLiteral("宋体"));
+    welcomeFont.setPointSize(12);
+    welcomeFont.setBold(true);
+    m_welcome->setFont(welcomeFont);
+    QPalette welcomePal = m_welcome->palette();
+    welcomePal.setColor(QPalette::WindowText, Qt::white);
+    m_welcome->setPalette(welcomePal);
+    m_welcome->setGeometry(twips::rect(120, 120, 375, 2895));
+
+    m_version = new QLabel(this);
+    m_version->setObjectName(QStringLiteral("Label2"));
+    m_version->setAlignment(Qt::AlignCenter);
+    m_version->setGeometry(twips::rect(0, 2880, 4695, 255));
+
+    m_closeButton = new QPushButton(this);
+    m_closeButton->setObjectName(QStringLiteral("Command1"));
+    m_closeButton->setIcon(closeCross());
+    m_closeButton->setIconSize(QSize(9, 9));
+    m_closeButton->setGeometry(twips::rect(4440, 0, 255, 255));
+    m_closeButton->setFocusPolicy(Qt::NoFocus);
+    connect(m_closeButton, &QPushButton::clicked, this, &QWidget::close);
+
+    m_timer = new QTimer(this);
+    m_timer->setObjectName(QStringLiteral("Timer1"));
+    m_timer->setInterval(1000);
+    connect(m_timer, &QTimer::timeout, this, &SplashWindow::tick);
+}
+
+QString SplashWindow::versionCaption(int major, int minor, int revision)
+{
+    return QStringLiteral("正在启动,稍候....当前版本：") + version::withRevision(major, minor, revision);
+}
+
+void SplashWindow::load()
+{
+    m_version->setText(versionCaption(version::majorNumber, version::minorNumber, version::revisionNumber));
+    m_ticks = 0;
+    setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    if (QScreen *screen = QGuiApplication::primaryScreen())
+        move(screen->geometry().center() - rect().center());
+    m_timer->start();
+}
+
+void SplashWindow::tick()
+{
+    if (m_ticks == 5)
+        close();
+    else
+        ++m_ticks;
+}
+
+void SplashWindow::closeEvent(QCloseEvent *event)
+{
+    m_timer->stop();
+    QWidget::closeEvent(event);
+}

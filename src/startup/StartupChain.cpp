@@ -1,0 +1,97 @@
+#include "startup/StartupChain.h"
+
+#include "browser/BrowserWindow.h"
+#include "startup/DateEntryWindow.h"
+#include "startup/ReminderWindow.h"
+#include "startup/SplashWindow.h"
+
+#include <QApplication>
+#include <QEvent>
+
+namespace {
+// Once the program is ending, close requests are swallowed before any window sees them.
+class CloseSwallower : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override { return event->type() == QEvent::Close; }
+};
+} // namespace
+
+StartupChain::StartupChain(const AppServices &services, std::function<void()> endProgram)
+    : m_services(services), m_endProgram(std::move(endProgram))
+{
+}
+
+StartupChain::~StartupChain()
+{
+    delete m_splash.data();
+    m_browser.reset();
+    m_reminder.reset();
+}
+
+void StartupChain::start()
+{
+    m_reminder = std::make_unique<ReminderWindow>(m_services);
+    connect(m_reminder.get(), &ReminderWindow::handOverRequested, this, &StartupChain::handOver);
+    connect(m_reminder.get(), &ReminderWindow::dateEntryRequested, this,
+            [this] { openDateEntry(m_reminder.get()); });
+    connect(m_reminder.get(), &ReminderWindow::closedWithoutHandOver, this, [this] { m_endProgram(); });
+    m_reminder->load();
+}
+
+void StartupChain::handOver()
+{
+    if (m_browser)
+        return;
+    m_reminder->markHandedOver();
+
+    // The splash's load brings up the browser window, whose own load brings up the panel.
+    m_splash = new SplashWindow;
+    m_splash->load();
+    m_browser = std::make_unique<BrowserWindow>(m_services);
+    connect(m_browser.get(), &BrowserWindow::exitRequested, this, [this] { m_endProgram(); });
+    connect(m_browser.get(), &BrowserWindow::dateEntryRequested, this, [this] { openDateEntry(m_browser.get()); });
+    connect(m_browser.get(), &BrowserWindow::closingForGood, this, &StartupChain::browserClosingForGood);
+    m_browser->load();
+    m_browser->show();
+
+    m_splash->show();
+    m_splash->raise();
+    m_reminder->close();
+}
+
+void StartupChain::openDateEntry(QWidget *owner)
+{
+    if (m_dateEntry && m_dateEntry->isVisible()) {
+        m_dateEntry->open();
+        return;
+    }
+    m_dateEntry = new DateEntryWindow(m_services, owner);
+    m_dateEntry->open();
+}
+
+void StartupChain::browserClosingForGood()
+{
+    if (m_splash)
+        m_splash->close();
+    // An open date entry window goes with the browser, so that the program really ends.
+    if (m_dateEntry)
+        m_dateEntry->close();
+}
+
+void StartupChain::endProgramAtOnce()
+{
+    // Leaving the event loop rather than killing the process: the web engine shuts down its
+    // helper processes and writes its profile, and the windows are destroyed without close
+    // events. Close requests still queued are swallowed, so no close handling runs at all.
+    auto *app = QCoreApplication::instance();
+    if (!app)
+        return;
+    app->installEventFilter(new CloseSwallower(app));
+    for (QWidget *window : QApplication::topLevelWidgets())
+        window->hide();
+    QCoreApplication::exit(0);
+}

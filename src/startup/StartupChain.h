@@ -1,0 +1,48 @@
+#pragma once
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
+#include <memory>
+
+#include "browser/BrowserWindow.h"
+#include "startup/DateEntryWindow.h"
+#include "startup/ReminderWindow.h"
+#include "startup/SplashWindow.h"
+
+struct AppServices;
+
+// Opens the windows in their order (reminder, then splash, browser and panel) and carries out
+// the quit protocol that ends the program.
+class StartupChain : public QObject
+{
+    Q_OBJECT
+public:
+    // endProgram ends the program at once, running no window's close handling.
+    StartupChain(const AppServices &services, std::function<void()> endProgram);
+    ~StartupChain() override;
+
+    void start();
+
+    ReminderWindow *reminder() const { return m_reminder.get(); }
+    SplashWindow *splash() const { return m_splash; }
+    BrowserWindow *browser() const { return m_browser.get(); }
+    DateEntryWindow *dateEntry() const { return m_dateEntry; }
+
+    // Opens the date entry window with its owner, or shows the open one again.
+    void openDateEntry(QWidget *owner);
+
+    // The real end of the program: no close handling, every window gone, the event loop left.
+    static void endProgramAtOnce();
+
+private:
+    void handOver();
+    void browserClosingForGood();
+
+    const AppServices &m_services;
+    std::function<void()> m_endProgram;
+    std::unique_ptr<ReminderWindow> m_reminder;
+    std::unique_ptr<BrowserWindow> m_browser;
+    QPointer<SplashWindow> m_splash;
+    QPointer<DateEntryWindow> m_dateEntry;
+};

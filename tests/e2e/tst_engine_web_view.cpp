@@ -1,0 +1,95 @@
+#include "browser/EngineWebView.h"
+#include "platform/Failure.h"
+
+#include <QApplication>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QtTest>
+
+// A fixed page served on 127.0.0.1; the requests are kept for inspection.
+class PageServer : public QObject
+{
+public:
+    PageServer()
+    {
+        connect(&m_server, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket *socket = m_server.nextPendingConnection()) {
+                connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
+                    m_buffers[socket] += socket->readAll();
+                    if (!m_buffers[socket].contains("\r\n\r\n"))
+                        return;
+                    requests << QString::fromLatin1(m_buffers[socket].left(m_buffers[socket].indexOf("\r\n")));
+                    const QByteArray body = QStringLiteral("<!DOCTYPE html><html><head><meta charset=\"utf-8\">"
+                                                           "<title>今日节目 Guide</title></head><body><p>19:00 新闻</p>"
+                                                           "</body></html>").toUtf8();
+                    socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=utf-8\r\nConnection: close\r\n"
+                                  "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body);
+                    socket->disconnectFromHost();
+                });
+                connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+            }
+        });
+        m_server.listen(QHostAddress::LocalHost);
+    }
+    quint16 port() const { return m_server.serverPort(); }
+    QStringList requests;
+
+private:
+    QTcpServer m_server;
+    QHash<QTcpSocket *, QByteArray> m_buffers;
+};
+
+class TestEngineWebView : public QObject
+{
+    Q_OBJECT
+private slots:
+    void loadsAPageFromALocalServer();
+    void refusesAnAddressItCannotTake();
+};
+
+void TestEngineWebView::loadsAPageFromALocalServer()
+{
+    PageServer server;
+    QVERIFY(server.port() != 0);
+    EngineWebView web;
+    web.widget()->resize(640, 480);
+    web.widget()->show();
+    QSignalSpy busy(&web, &WebView::busyChanged);
+    QSignalSpy completed(&web, &WebView::NavigateComplete2);
+
+    // Without a scheme the address opens as http://.
+    const QString address = QStringLiteral("127.0.0.1:%1/guide.html").arg(server.port());
+    web.Navigate(address);
+    QTRY_VERIFY_WITH_TIMEOUT(completed.size() >= 1, 60000);
+    QTRY_COMPARE_WITH_TIMEOUT(web.LocationName(), QStringLiteral("今日节目 Guide"), 10000);
+    QCOMPARE(web.LocationURL(), QStringLiteral("http://") + address);
+    QVERIFY(!web.Busy());
+    QVERIFY(busy.size() >= 2);
+    QCOMPARE(busy.first().first().toBool(), true);
+    QCOMPARE(busy.last().first().toBool(), false);
+    QVERIFY(server.requests.contains(QStringLiteral("GET /guide.html HTTP/1.1")));
+}
+
+void TestEngineWebView::refusesAnAddressItCannotTake()
+{
+    EngineWebView web;
+    QVERIFY_THROWS_EXCEPTION(Failure, web.Navigate(QStringLiteral("http://")));
+    // Operations with nothing to act on do nothing.
+    web.GoBack();
+    web.Stop();
+    QVERIFY(!web.Busy());
+}
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    TestEngineWebView test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_engine_web_view.moc"

@@ -1,0 +1,115 @@
+#pragma once
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRect>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <functional>
+#include <optional>
+
+// The X display as the end-to-end tests see it: the program's visible windows (found with
+// xdotool by the program's process id), clicks at window-relative points, and polling.
+namespace xdesktop {
+
+struct Window
+{
+    QString id;
+    QString name;
+    QRect geometry;
+};
+
+inline QString run(const QString &program, const QStringList &arguments)
+{
+    QProcess p;
+    p.start(program, arguments);
+    if (!p.waitForFinished(10000))
+        return {};
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+inline bool available()
+{
+    return !qEnvironmentVariableIsEmpty("DISPLAY") && !run(QStringLiteral("xdotool"), {QStringLiteral("version")}).isEmpty();
+}
+
+inline QList<Window> visibleWindows(qint64 pid)
+{
+    QList<Window> windows;
+    const QStringList ids = run(QStringLiteral("xdotool"),
+                                {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                                 QString::number(pid)})
+                                .split(u'\n', Qt::SkipEmptyParts);
+    for (const QString &id : ids) {
+        Window w{id, run(QStringLiteral("xdotool"), {QStringLiteral("getwindowname"), id}).trimmed(), {}};
+        int x = 0, y = 0, width = 0, height = 0;
+        const QStringList shell = run(QStringLiteral("xdotool"),
+                                      {QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), id})
+                                      .split(u'\n', Qt::SkipEmptyParts);
+        for (const QString &line : shell) {
+            const QString key = line.section(u'=', 0, 0), value = line.section(u'=', 1);
+            if (key == u"X") x = value.toInt();
+            else if (key == u"Y") y = value.toInt();
+            else if (key == u"WIDTH") width = value.toInt();
+            else if (key == u"HEIGHT") height = value.toInt();
+        }
+        w.geometry = QRect(x, y, width, height);
+        if (width > 1 && height > 1)
+            windows << w;
+    }
+    return windows;
+}
+
+inline std::optional<Window> find(const QList<Window> &windows, const std::function<bool(const Window &)> &match)
+{
+    for (const Window &w : windows)
+        if (match(w))
+            return w;
+    return std::nullopt;
+}
+
+inline void click(const Window &window, const QPoint &at)
+{
+    run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("--window"), window.id,
+                                    QString::number(at.x()), QString::number(at.y()), QStringLiteral("click"),
+                                    QStringLiteral("1")});
+}
+
+inline void keys(const QStringList &names)
+{
+    run(QStringLiteral("xdotool"), QStringList{QStringLiteral("key")} + names);
+}
+
+// Polls until the condition holds or the deadline passes; the event loop keeps running.
+inline bool waitUntil(const std::function<bool()> &condition, int timeoutMs)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    while (!condition()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        QThread::msleep(150);
+    }
+    return true;
+}
+
+// A program directory made from the build's: the executables and the shipped data files.
+inline bool copyProgramDir(const QString &from, const QString &to)
+{
+    const QStringList names = {QStringLiteral("orvinta"), QStringLiteral("welcome"), QStringLiteral("tv.dat"),
+                               QStringLiteral("welcome.htm"), QStringLiteral("aboutme.htm")};
+    for (const QString &name : names) {
+        const QString source = QDir(from).filePath(name);
+        if (!QFile::exists(source))
+            continue;
+        if (!QFile::copy(source, QDir(to).filePath(name)))
+            return false;
+    }
+    return QFile::exists(QDir(to).filePath(QStringLiteral("orvinta")));
+}
+
+} // namespace xdesktop
