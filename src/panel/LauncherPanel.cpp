@@ -9,6 +9,7 @@
 #include "platform/MenuPopper.h"
 #include "platform/ProgramDirectory.h"
 #include "platform/Twips.h"
+#include "platform/Version.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -291,7 +292,7 @@ void LauncherPanel::minimise()
 
 void LauncherPanel::showVersion()
 {
-    m_services.dialogs.messageBox(u"感谢您选用 Orvinta"_s + u'\r' + u"当前版本: "_s + QString::number(MajorVersion)
-                                      + u'.' + QString::number(MinorVersion),
+    m_services.dialogs.messageBox(u"感谢您选用 Orvinta"_s + u'\r' + u"当前版本: "_s
+                                      + version::majorMinor(version::majorNumber, version::minorNumber),
                                   MessageIcon::Information, std::nullopt);
 }

@@ -25,9 +25,6 @@ public:
         float NewTop = 0;
     };
 
-    static constexpr short MajorVersion = 2;
-    static constexpr short MinorVersion = 2;
-
     LauncherPanel(const AppServices &services, WebView &webView, QWidget *owner = nullptr);
 
     // Places the panel, loads the custom slot titles and shows it.

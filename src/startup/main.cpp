@@ -1,39 +1,10 @@
-#include "browser/EngineWebView.h"
-#include "platform/AppServices.h"
-#include "platform/Clock.h"
-#include "platform/QtDialogs.h"
-#include "platform/QtMenuPopper.h"
-#include "platform/QtProcessLauncher.h"
-#include "startup/StartupChain.h"
+#include "startup/Program.h"
 
 #include <QApplication>
-#include <QFont>
-#include <QIcon>
 
 int main(int argc, char *argv[])
 {
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    program::prepare();
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Orvinta"));
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/orvinta.png")));
-
-    // The windows ask for 宋体; any CJK font at hand stands in, so Chinese never shows as boxes.
-    QFont::insertSubstitutions(QStringLiteral("宋体"),
-                               {QStringLiteral("SimSun"), QStringLiteral("WenQuanYi Zen Hei"),
-                                QStringLiteral("Noto Sans CJK SC"), QStringLiteral("Noto Serif CJK SC"),
-                                QStringLiteral("AR PL UMing CN"), QStringLiteral("Droid Sans Fallback")});
-    QFont defaultFont(QStringLiteral("宋体"));
-    defaultFont.setPointSize(9);
-    QApplication::setFont(defaultFont);
-
-    QtDialogs dialogs;
-    QtProcessLauncher processes;
-    SystemClock clock;
-    QtMenuPopper menus;
-    const AppServices services{QCoreApplication::applicationDirPath(), dialogs, processes, clock, menus,
-                               [](QWidget *parent) -> WebView * { return new EngineWebView(parent); }};
-
-    StartupChain chain(services, &StartupChain::endProgramAtOnce);
-    chain.start();
-    return app.exec();
+    return program::run(app);
 }

@@ -1,0 +1,18 @@
+// The floor: the least this stack can do — one maximised web view on the welcome page.
+#include "Marks.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QUrl>
+#include <QWebEngineView>
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    QWebEngineView view;
+    QObject::connect(&view, &QWebEngineView::loadFinished, [](bool) { mark("loaded"); });
+    view.showMaximized();
+    mark("shown");
+    view.load(QUrl::fromLocalFile(QCoreApplication::applicationDirPath() + QStringLiteral("/welcome.htm")));
+    return app.exec();
+}

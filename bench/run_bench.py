@@ -1,0 +1,161 @@
+#!/usr/bin/env python3
+"""Runs the benchmark: the program beside the floor (one maximised web view on the same page).
+
+Start-up and memory and idle CPU come from real processes under the current X display; the
+micro figures come from bench_micro. Prints one Markdown table of medians."""
+import os
+import shutil
+import signal
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+RUNS = int(os.environ.get("BENCH_RUNS", "5"))
+IDLE_SECONDS = float(os.environ.get("BENCH_IDLE_SECONDS", "20"))
+
+
+def tree(pid):
+    """pid and all its descendants."""
+    children = {}
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open(f"/proc/{entry}/stat") as f:
+                fields = f.read().rsplit(")", 1)[1].split()
+            children.setdefault(int(fields[1]), []).append(int(entry))
+        except OSError:
+            pass
+    out, todo = [], [pid]
+    while todo:
+        p = todo.pop()
+        out.append(p)
+        todo.extend(children.get(p, []))
+    return out
+
+
+def cpu_ns(pids):
+    total = 0
+    for pid in pids:
+        try:
+            for tid in os.listdir(f"/proc/{pid}/task"):
+                with open(f"/proc/{pid}/task/{tid}/schedstat") as f:
+                    total += int(f.read().split()[0])
+        except OSError:
+            pass
+    return total
+
+
+def memory_kib(pids):
+    rss = pss = 0
+    for pid in pids:
+        try:
+            with open(f"/proc/{pid}/smaps_rollup") as f:
+                for line in f:
+                    if line.startswith("Rss:"):
+                        rss += int(line.split()[1])
+                    elif line.startswith("Pss:"):
+                        pss += int(line.split()[1])
+        except OSError:
+            pass
+    return rss, pss
+
+
+def run_once(exe, cwd, ready_mark, idle_after_mark):
+    env = dict(os.environ)
+    if os.geteuid() == 0:
+        env["QTWEBENGINE_DISABLE_SANDBOX"] = "1"
+    start = time.monotonic_ns()
+    proc = subprocess.Popen([exe], cwd=cwd, env=env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+                            text=True, start_new_session=True)
+    marks = {}
+    try:
+        deadline = time.monotonic() + 60
+        while idle_after_mark not in marks or ready_mark not in marks:
+            line = proc.stdout.readline()
+            if not line:
+                raise RuntimeError(f"{exe} ended before its marks: {marks}")
+            if line.startswith("MARK "):
+                _, name, ns = line.split()
+                marks[name] = (int(ns) - start) / 1e6
+            if time.monotonic() > deadline:
+                raise RuntimeError(f"{exe}: no marks within 60 s: {marks}")
+        time.sleep(1.0)  # let the page settle before weighing
+        pids = tree(proc.pid)
+        rss, pss = memory_kib(pids)
+        before = cpu_ns(tree(proc.pid))
+        time.sleep(IDLE_SECONDS)
+        after = cpu_ns(tree(proc.pid))
+        idle_percent = (after - before) / (IDLE_SECONDS * 1e9) * 100
+        return marks, rss, pss, idle_percent
+    finally:
+        os.killpg(proc.pid, signal.SIGKILL)
+        proc.wait()
+
+
+def median(values):
+    return statistics.median(values) if values else float("nan")
+
+
+def main():
+    build = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else "build")
+    program = os.path.join(build, "orvinta")
+    with tempfile.TemporaryDirectory(prefix="orvinta-bench-") as tmp:
+        for name in os.listdir(program):
+            if name.lower() in ("custom.dat", "usersettings.dat"):
+                continue
+            src = os.path.join(program, name)
+            if os.path.isfile(src):
+                shutil.copy2(src, tmp)
+        for name in ("bench_app", "bench_floor"):
+            shutil.copy2(os.path.join(build, "bench", name), tmp)
+        with open(os.path.join(tmp, "UserSettings.dat"), "wb") as f:
+            f.write(b"[DISPALERT]\r\nALERT=0\r\n")
+
+        app = {"shown": [], "loaded": [], "rss": [], "pss": [], "idle": []}
+        floor = {"shown": [], "loaded": [], "rss": [], "pss": [], "idle": []}
+        for i in range(RUNS):
+            for exe, figures, shown_mark, after in (
+                    ("bench_floor", floor, "shown", "loaded"),
+                    ("bench_app", app, "panel_shown", "splash_closed")):
+                marks, rss, pss, idle = run_once(os.path.join(tmp, exe), tmp, "loaded", after)
+                figures["shown"].append(marks[shown_mark])
+                figures["loaded"].append(marks["loaded"])
+                figures["rss"].append(rss / 1024)
+                figures["pss"].append(pss / 1024)
+                figures["idle"].append(idle)
+            print(f"run {i + 1}/{RUNS} done", file=sys.stderr, flush=True)
+
+        micro = {}
+        out = subprocess.run([os.path.join(build, "bench", "bench_micro"), tmp], capture_output=True, text=True,
+                             check=True, env=dict(os.environ, QT_QPA_PLATFORM="offscreen")).stdout
+        for line in out.splitlines():
+            if line.startswith("RESULT "):
+                _, name, value = line.split()
+                micro[name] = float(value)
+
+    rows = [
+        ("start-up to panel shown (ms)", "shown", "≤ 1.10 × floor"),
+        ("start-up to welcome page loaded (ms)", "loaded", "≤ 1.10 × floor"),
+        ("memory, resident set of all processes (MiB)", "rss", "≤ 1.10 × floor"),
+        ("memory, proportional set of all processes (MiB)", "pss", ""),
+        ("idle CPU over %d s (%% of one core)" % IDLE_SECONDS, "idle", "≤ 0.5 %"),
+    ]
+    print(f"Medians of {RUNS} runs.\n")
+    print("| figure | Orvinta | floor | ratio | target |")
+    print("|---|---:|---:|---:|---|")
+    for label, key, target in rows:
+        a, f = median(app[key]), median(floor[key])
+        ratio = a / f if f else float("nan")
+        print(f"| {label} | {a:.2f} | {f:.2f} | {ratio:.2f} | {target} |")
+    print(f"| choosing a guide entry, menu action to Navigate (µs, median over all entries) "
+          f"| {micro.get('choose_us', float('nan')):.1f} | | | < 50 µs |")
+    print(f"| choosing a guide entry, slowest entry (µs) | {micro.get('choose_max_us', float('nan')):.1f} | | | |")
+    print(f"| profile read, 1,000-section file, last section (ms) "
+          f"| {micro.get('profile_read_ms', float('nan')):.3f} | | | < 5 ms |")
+
+
+if __name__ == "__main__":
+    main()
