@@ -9,12 +9,26 @@
 #include "startup/StartupChain.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QQuickWindow>
 #include <QFont>
 #include <QIcon>
+
+namespace {
+bool hasGpuRenderNode()
+{
+    return !QDir(QStringLiteral("/dev/dri")).entryList({QStringLiteral("renderD*")}, QDir::System).isEmpty();
+}
+} // namespace
 
 void program::prepare()
 {
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // Without a GPU, OpenGL runs on a software rasteriser that composes the whole browser window
+    // for every repaint of the status bar's clock; the software scene graph redraws only what
+    // changed, which keeps the program quiet while it waits and loads pages faster.
+    if (!hasGpuRenderNode())
+        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
 }
 
 int program::run(QApplication &app)
