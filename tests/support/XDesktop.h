@@ -84,6 +84,18 @@ inline void keys(const QStringList &names)
     run(QStringLiteral("xdotool"), QStringList{QStringLiteral("key")} + names);
 }
 
+// Gives the window the keyboard focus (no window manager is needed for this).
+inline void focus(const Window &window)
+{
+    run(QStringLiteral("xdotool"), {QStringLiteral("windowfocus"), QStringLiteral("--sync"), window.id});
+}
+
+// Types the text into the window that has the keyboard focus.
+inline void type(const QString &text)
+{
+    run(QStringLiteral("xdotool"), {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"), text});
+}
+
 // Polls until the condition holds or the deadline passes; the event loop keeps running.
 inline bool waitUntil(const std::function<bool()> &condition, int timeoutMs)
 {
