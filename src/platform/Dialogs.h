@@ -1,4 +1,6 @@
 #pragma once
+#include "platform/Failure.h"
+
 #include <QString>
 #include <optional>
 
@@ -16,9 +18,6 @@ public:
     virtual QString inputBox(const QString &prompt, const QString &title,
                              const QString &defaultText) = 0;
 };
-
-
-#include "platform/Failure.h"
 
 // The error box of the guide entries and custom slots: the description as text, the number as title.
 inline void showFailureBox(Dialogs &dialogs, const Failure &failure)
