@@ -3,10 +3,11 @@
 #include "browser/WebView.h"
 #include "panel/LauncherPanel.h"
 #include "platform/AppServices.h"
+#include "platform/Clock.h"
 #include "platform/Dialogs.h"
 #include "platform/Failure.h"
+#include "platform/Fonts.h"
 #include "platform/ProcessLauncher.h"
-#include "platform/Clock.h"
 #include "platform/ProgramDirectory.h"
 #include "platform/SkinColour.h"
 #include "platform/Twips.h"
@@ -36,14 +37,6 @@ constexpr int StatusBarHeight = 255;
 void placeTwips(QWidget *w, int x, int y, int width, int height)
 {
     w->setGeometry(twips::rect(x, y, width, height));
-}
-
-QFont songti(double points, bool bold = false)
-{
-    QFont font(QStringLiteral("宋体"));
-    font.setPointSizeF(points);
-    font.setBold(bold);
-    return font;
 }
 
 struct ExecEntry

@@ -6,8 +6,10 @@
 #include "panel/PictureBox.h"
 #include "platform/AppServices.h"
 #include "platform/Dialogs.h"
+#include "platform/Fonts.h"
 #include "platform/MenuPopper.h"
 #include "platform/ProgramDirectory.h"
+#include "platform/SkinColour.h"
 #include "platform/Twips.h"
 #include "platform/Version.h"
 
@@ -21,7 +23,6 @@ using namespace Qt::StringLiterals;
 namespace {
 constexpr int DesignWidth = 3240;
 constexpr int DesignHeight = 3975;
-const QColor SkinColour(0x52, 0x65, 0x92);
 
 struct Place
 {
@@ -51,12 +52,6 @@ const Place Frame[] = {
     {"Image14", 0, 3720, 270, 270, ":/panel/corner-bottom-left.png"},
 };
 
-QFont songti(double points)
-{
-    QFont font(u"宋体"_s);
-    font.setPointSizeF(points);
-    return font;
-}
 } // namespace
 
 LauncherPanel::LauncherPanel(const AppServices &services, WebView &webView, QWidget *owner)
@@ -66,7 +61,7 @@ LauncherPanel::LauncherPanel(const AppServices &services, WebView &webView, QWid
     setWindowTitle(QString());
     setWindowIcon(QIcon(u":/orvinta.png"_s));
     QPalette pal = palette();
-    pal.setColor(QPalette::Window, SkinColour);
+    pal.setColor(QPalette::Window, skinColour());
     setPalette(pal);
     setAutoFillBackground(true);
     setCursor(Qt::SizeAllCursor);

@@ -3,6 +3,7 @@
 #include "platform/AppServices.h"
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
+#include "platform/Fonts.h"
 #include "platform/ProcessLauncher.h"
 #include "platform/SkinColour.h"
 #include "platform/Twips.h"
@@ -59,9 +60,7 @@ DateEntryWindow::DateEntryWindow(const AppServices &services, QWidget *owner)
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("请输入正确的日期："));
     setFixedSize(twips::size(4680, 1890));
-    QFont font(QStringLiteral("宋体"));
-    font.setPointSize(12);
-    setFont(font);
+    setFont(songti(12));
     QPalette pal = palette();
     pal.setColor(QPalette::Window, skinColour());
     setPalette(pal);

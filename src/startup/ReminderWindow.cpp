@@ -3,6 +3,7 @@
 #include "platform/AppServices.h"
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
+#include "platform/Fonts.h"
 #include "platform/SkinColour.h"
 #include "platform/Twips.h"
 #include "profile/ProfileFile.h"
@@ -15,14 +16,6 @@
 #include <QScreen>
 
 namespace {
-QFont songti(double points, bool bold = false)
-{
-    QFont font(QStringLiteral("宋体"));
-    font.setPointSizeF(points);
-    font.setBold(bold);
-    return font;
-}
-
 QLabel *whiteLabel(const QString &text, QWidget *parent, const char *name)
 {
     auto *label = new QLabel(text, parent);

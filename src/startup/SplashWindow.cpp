@@ -1,5 +1,6 @@
 #include "startup/SplashWindow.h"
 
+#include "platform/Fonts.h"
 #include "platform/SkinColour.h"
 #include "platform/Twips.h"
 #include "platform/Version.h"
@@ -83,10 +84,7 @@ SplashWindow::SplashWindow(QWidget *parent)
 
     m_welcome = new VerticalLabel(QStringLiteral("欢迎使用       Orvinta"), this);
     m_welcome->setObjectName(QStringLiteral("Label1"));
-    QFont welcomeFont(QStringLiteral("宋体"));
-    welcomeFont.setPointSize(12);
-    welcomeFont.setBold(true);
-    m_welcome->setFont(welcomeFont);
+    m_welcome->setFont(songti(12, true));
     QPalette welcomePal = m_welcome->palette();
     welcomePal.setColor(QPalette::WindowText, Qt::white);
     m_welcome->setPalette(welcomePal);
