@@ -2,6 +2,7 @@
 // large file. Prints "RESULT name value" lines.
 #include "browser/WebView.h"
 #include "guides/GuideCatalogue.h"
+#include "guides/GuideDay.h"
 #include "panel/LauncherPanel.h"
 #include "platform/AppServices.h"
 #include "platform/Clock.h"
@@ -53,6 +54,7 @@ class SilentDialogs final : public Dialogs
 public:
     void messageBox(const QString &, MessageIcon, const std::optional<QString> &) override {}
     QString inputBox(const QString &, const QString &, const QString &) override { return {}; }
+    std::optional<QDate> calendarBox(const QDate &) override { return std::nullopt; }
 };
 class NoProcesses final : public ProcessLauncher
 {
@@ -80,9 +82,10 @@ int main(int argc, char *argv[])
     SilentDialogs dialogs;
     NoProcesses processes;
     SystemClock clock;
+    GuideDay guideDay(clock);
     NoMenus menus;
     TimingWebView web;
-    AppServices services{dir, dialogs, processes, clock, menus, [&](QWidget *) { return &web; }};
+    AppServices services{dir, dialogs, processes, clock, guideDay, menus, [&](QWidget *) { return &web; }};
     LauncherPanel panel(services, web, nullptr);
 
     // Each entry chosen many times; the figure is the median over entries of each entry's median.

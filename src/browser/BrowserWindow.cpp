@@ -1,12 +1,14 @@
 #include "browser/BrowserWindow.h"
 
 #include "browser/WebView.h"
+#include "guides/GuideDay.h"
 #include "panel/LauncherPanel.h"
 #include "platform/AppServices.h"
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
 #include "platform/Failure.h"
 #include "platform/Fonts.h"
+#include "platform/MenuPopper.h"
 #include "platform/ProcessLauncher.h"
 #include "platform/ProgramDirectory.h"
 #include "platform/SkinColour.h"
@@ -14,15 +16,18 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QContextMenuEvent>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMenuBar>
 #include <QStatusBar>
 #include <QTimer>
 #include <QWindow>
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 const QString QuitMark = QStringLiteral("Quit");
@@ -159,6 +164,7 @@ BrowserWindow::BrowserWindow(const AppServices &services, QWidget *parent)
     m_client->installEventFilter(this);
 
     createMenus();
+    createStatusMenu();
 
     // Design client area 11745 x 5745 at 3135, 3600; the menu bar comes on top of it.
     resize(twips::toPx(11745), twips::toPx(5745) + menuBar()->sizeHint().height());
@@ -284,6 +290,8 @@ void BrowserWindow::refreshStatus()
     setWindowTitle(QStringLiteral("Browser - ") + title);
     if (m_webView->Busy())
         m_panels[0]->setText(QStringLiteral("忙..."));
+    // A chosen day becomes today at midnight, and today becomes yesterday.
+    showGuideDay();
 }
 
 QString BrowserWindow::quitMark() const
@@ -477,6 +485,72 @@ bool BrowserWindow::eventFilter(QObject *watched, QEvent *event)
                && std::find(std::begin(m_panels), std::end(m_panels), watched) != std::end(m_panels)) {
         askForAddress();
         return true;
+    } else if (type == QEvent::ContextMenu
+               && (watched == m_statusBar
+                   || std::find(std::begin(m_panels), std::end(m_panels), watched) != std::end(m_panels))) {
+        m_services.menus.popup(m_statusMenu, static_cast<QContextMenuEvent *>(event)->globalPos());
+        return true;
     }
     return QMainWindow::eventFilter(watched, event);
+}
+
+void BrowserWindow::createStatusMenu()
+{
+    m_statusMenu = new QMenu(this);
+    m_statusMenu->setObjectName(QStringLiteral("StatusBarMenu"));
+    auto add = [this](const QString &name, const QString &caption, auto slot) {
+        QAction *action = m_statusMenu->addAction(caption);
+        action->setObjectName(name);
+        connect(action, &QAction::triggered, this, slot);
+    };
+    GuideDay &day = m_services.guideDay;
+    // The page open now stays; the next dated entry asks for the day chosen here.
+    add(QStringLiteral("今天的节目"), QStringLiteral("今天的节目"), [this, &day] {
+        day.followCalendar();
+        showGuideDay();
+    });
+    add(QStringLiteral("明天的节目"), QStringLiteral("明天的节目"), [this, &day] {
+        day.setDaysAhead(1);
+        showGuideDay();
+    });
+    add(QStringLiteral("后天的节目"), QStringLiteral("后天的节目"), [this, &day] {
+        day.setDaysAhead(2);
+        showGuideDay();
+    });
+    add(QStringLiteral("其他日期"), QStringLiteral("其他日期…"), [this] { chooseOtherDate(); });
+    m_statusMenu->addSeparator();
+    add(QStringLiteral("输入网址"), QStringLiteral("输入网址…"), [this] { askForAddress(); });
+}
+
+void BrowserWindow::chooseOtherDate()
+{
+    if (const std::optional<QDate> date = m_services.dialogs.calendarBox(m_services.guideDay.date())) {
+        m_services.guideDay.setDate(*date);
+        showGuideDay();
+    }
+}
+
+QString BrowserWindow::guideDayText(const QDate &day)
+{
+    // Chinese day names whatever the process locale says.
+    static const char16_t *const names[] = {u"星期一", u"星期二", u"星期三", u"星期四",
+                                            u"星期五", u"星期六", u"星期日"};
+    return QStringLiteral("节目日期：%1月%2日 ").arg(day.month()).arg(day.day())
+        + QString::fromUtf16(names[day.dayOfWeek() - 1]);
+}
+
+void BrowserWindow::showGuideDay()
+{
+    const GuideDay &day = m_services.guideDay;
+    const QDate date = day.date();
+    const QString text = date == day.today() ? QString() : guideDayText(date);
+    QLabel *panel = m_panels[2];
+    if (panel->text() == text)
+        return;
+    panel->setText(text);
+    // The design width holds no date; the panel grows to show it whole. A fixed width bounds
+    // the label's own size hint, so it is measured unbounded.
+    panel->setMinimumWidth(0);
+    panel->setMaximumWidth(QWIDGETSIZE_MAX);
+    panel->setFixedWidth(std::max(twips::toPx(1440), panel->sizeHint().width()));
 }

@@ -9,6 +9,7 @@ class WebView;
 
 class QLabel;
 class QLineEdit;
+class QMenu;
 class QStatusBar;
 class QTimer;
 
@@ -39,6 +40,8 @@ public:
 
     // "yyyy 年 m月 d日  " then the time as "上午 9:04:05" / "下午 3:04:05".
     static QString statusDateTime(const QDateTime &when);
+    // Panel 3's text for a guide day other than today: "节目日期：12月13日 星期日".
+    static QString guideDayText(const QDate &day);
 
 signals:
     // The exit command has written the quit mark: end the program at once.
@@ -57,6 +60,9 @@ protected:
 
 private:
     void createMenus();
+    void createStatusMenu();
+    void showGuideDay();
+    void chooseOtherDate();
     void navigateTo(const QString &address);
     void showGoPicture(int which);
     void placeWebViewAtOpening();
@@ -75,6 +81,7 @@ private:
     QLabel *m_goLabel;       // Label1
     QStatusBar *m_statusBar; // StatusBar1
     QLabel *m_panels[3];
+    QMenu *m_statusMenu;     // the status bar's right-click menu
     QLineEdit *m_quitMark;   // Text1
     QTimer *m_statusTimer;   // Timer1
     QTimer *m_repaintTimer;  // Timer2

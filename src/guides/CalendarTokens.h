@@ -2,7 +2,7 @@
 #include <QDate>
 #include <QString>
 
-// Today's date in the forms the guide addresses use, taken at the moment an entry is chosen.
+// The guide day's date in the forms the guide addresses use, taken at the moment an entry is chosen.
 struct CalendarTokens
 {
     QString yyyymmdd; // 20040105

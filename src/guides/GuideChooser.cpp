@@ -2,20 +2,20 @@
 
 #include "browser/WebView.h"
 #include "guides/CalendarTokens.h"
+#include "guides/GuideDay.h"
 #include "guides/GuideEntry.h"
-#include "platform/Clock.h"
 #include "platform/Dialogs.h"
 #include "profile/ProfileFile.h"
 
-GuideChooser::GuideChooser(const QString &programDir, WebView &webView, Dialogs &dialogs, const Clock &clock)
-    : m_programDir(programDir), m_webView(webView), m_dialogs(dialogs), m_clock(clock)
+GuideChooser::GuideChooser(const QString &programDir, WebView &webView, Dialogs &dialogs, const GuideDay &guideDay)
+    : m_programDir(programDir), m_webView(webView), m_dialogs(dialogs), m_guideDay(guideDay)
 {
 }
 
 QString GuideChooser::address(const GuideEntry &entry) const
 {
     const QString value = ProfileFile(m_programDir, entry.fileName).ReadValue(entry.section, entry.key, QString());
-    return composeAddress(entry.rule, entry.parameter, value, CalendarTokens::forDate(m_clock.now().date()));
+    return composeAddress(entry.rule, entry.parameter, value, CalendarTokens::forDate(m_guideDay.date()));
 }
 
 void GuideChooser::choose(const GuideEntry &entry)

@@ -1,17 +1,17 @@
 #pragma once
 #include <QString>
 
-class Clock;
 class Dialogs;
+class GuideDay;
 class WebView;
 struct GuideEntry;
 
-// Choosing a guide entry: read its value from tv.dat, compose today's address, navigate;
+// Choosing a guide entry: read its value from tv.dat, compose the address for the guide day, navigate;
 // a failure on the way shows the error box and ends the choice.
 class GuideChooser
 {
 public:
-    GuideChooser(const QString &programDir, WebView &webView, Dialogs &dialogs, const Clock &clock);
+    GuideChooser(const QString &programDir, WebView &webView, Dialogs &dialogs, const GuideDay &guideDay);
 
     void choose(const GuideEntry &entry);
     // The address the entry opens now.
@@ -21,5 +21,5 @@ private:
     QString m_programDir;
     WebView &m_webView;
     Dialogs &m_dialogs;
-    const Clock &m_clock;
+    const GuideDay &m_guideDay;
 };

@@ -27,7 +27,7 @@ QString captionOf(const QString &menuText)
 PanelMenus::PanelMenus(const AppServices &services, WebView &webView, QWidget *owner)
     : QObject(owner),
       m_webView(webView),
-      m_guides(services.programDir, webView, services.dialogs, services.clock),
+      m_guides(services.programDir, webView, services.dialogs, services.guideDay),
       m_customSlots(services.programDir, webView, services.dialogs)
 {
     setObjectName(u"PanelMenus"_s);

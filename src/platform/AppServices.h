@@ -5,6 +5,7 @@
 class Dialogs;
 class ProcessLauncher;
 class Clock;
+class GuideDay;
 class MenuPopper;
 class WebView;
 class QWidget;
@@ -16,6 +17,7 @@ struct AppServices
     Dialogs &dialogs;
     ProcessLauncher &processes;
     Clock &clock;
+    GuideDay &guideDay; // the day the dated entries ask for; the browser's status bar menu sets it
     MenuPopper &menus;
     std::function<WebView *(QWidget *parent)> createWebView;
 };

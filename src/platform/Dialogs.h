@@ -1,6 +1,7 @@
 #pragma once
 #include "platform/Failure.h"
 
+#include <QDate>
 #include <QString>
 #include <optional>
 
@@ -17,6 +18,8 @@ public:
     // The text typed, or empty text when cancelled.
     virtual QString inputBox(const QString &prompt, const QString &title,
                              const QString &defaultText) = 0;
+    // A calendar that starts at the given date: the date chosen, or nothing when cancelled.
+    virtual std::optional<QDate> calendarBox(const QDate &start) = 0;
 };
 
 // The error box of the guide entries and custom slots: the description as text, the number as title.

@@ -1,5 +1,7 @@
 #include "platform/QtDialogs.h"
 
+#include "platform/CalendarDialog.h"
+
 #include <QApplication>
 #include <QInputDialog>
 #include <QMessageBox>
@@ -42,4 +44,12 @@ QString QtDialogs::inputBox(const QString &prompt, const QString &title, const Q
     if (dialog.exec() != QDialog::Accepted)
         return {};
     return dialog.textValue();
+}
+
+std::optional<QDate> QtDialogs::calendarBox(const QDate &start)
+{
+    CalendarDialog dialog(start, QApplication::activeWindow());
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dialog.selectedDate();
 }

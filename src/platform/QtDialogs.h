@@ -9,4 +9,5 @@ public:
                     const std::optional<QString> &title = std::nullopt) override;
     QString inputBox(const QString &prompt, const QString &title,
                      const QString &defaultText) override;
+    std::optional<QDate> calendarBox(const QDate &start) override;
 };

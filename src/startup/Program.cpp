@@ -1,6 +1,7 @@
 #include "startup/Program.h"
 
 #include "browser/EngineWebView.h"
+#include "guides/GuideDay.h"
 #include "platform/AppServices.h"
 #include "platform/Clock.h"
 #include "platform/QtDialogs.h"
@@ -48,8 +49,9 @@ int program::run(QApplication &app)
     QtDialogs dialogs;
     QtProcessLauncher processes;
     SystemClock clock;
+    GuideDay guideDay(clock);
     QtMenuPopper menus;
-    const AppServices services{QCoreApplication::applicationDirPath(), dialogs, processes, clock, menus,
+    const AppServices services{QCoreApplication::applicationDirPath(), dialogs, processes, clock, guideDay, menus,
                                [](QWidget *parent) -> WebView * { return new EngineWebView(parent); }};
 
     StartupChain chain(services, &StartupChain::endProgramAtOnce);

@@ -1,5 +1,6 @@
 #pragma once
 #include "support/FakeWebView.h"
+#include "guides/GuideDay.h"
 #include "platform/AppServices.h"
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
@@ -38,10 +39,17 @@ public:
         std::optional<QString> answer = answers.takeFirst();
         return answer ? *answer : defaultText; // nullopt: accept the default
     }
+    std::optional<QDate> calendarBox(const QDate &start) override
+    {
+        calendarStarts.append(start);
+        return dateAnswers.isEmpty() ? std::nullopt : dateAnswers.takeFirst();
+    }
 
     QList<Message> messages;
     QList<Input> inputs;
     QList<std::optional<QString>> answers;
+    QList<QDate> calendarStarts;
+    QList<std::optional<QDate>> dateAnswers; // nullopt: cancel
 };
 
 class FixedClock final : public Clock
@@ -82,13 +90,14 @@ struct FakeServiceSet
 {
     FakeDialogs dialogs;
     FixedClock clock;
+    GuideDay guideDay{clock};
     FakeProcessLauncher processes;
     RecordingMenuPopper menus;
     QList<FakeWebView *> webViews;
 
     AppServices services(const QString &programDir)
     {
-        return AppServices{programDir, dialogs, processes, clock, menus, [this](QWidget *parent) {
+        return AppServices{programDir, dialogs, processes, clock, guideDay, menus, [this](QWidget *parent) {
                                auto *view = new FakeWebView(parent);
                                webViews.append(view);
                                return static_cast<WebView *>(view);

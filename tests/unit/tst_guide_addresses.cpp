@@ -2,6 +2,7 @@
 #include "guides/CalendarTokens.h"
 #include "guides/GuideCatalogue.h"
 #include "guides/GuideChooser.h"
+#include "guides/GuideDay.h"
 #include "support/FakeServices.h"
 #include "support/TempProgramDir.h"
 
@@ -41,6 +42,9 @@ private slots:
     void catalogueShape();
     void everyEntryComposesFromTvDat();
     void weekdayFollowsTheCalendarAtChoice();
+    void datedRulesForAChosenDay_data();
+    void datedRulesForAChosenDay();
+    void guideDayIsADateNotAnOffset();
     void refusedAddressShowsErrorBox();
     void navigationUrls_data();
     void navigationUrls();
@@ -180,7 +184,7 @@ void TestGuideAddresses::everyEntryComposesFromTvDat()
     dir.writeText(u"TV.DAT"_s, markerTvDat()); // upper case on disk: both name forms find it
     FakeServiceSet fakes;
     FakeWebView web;
-    GuideChooser chooser(dir.path(), web, fakes.dialogs, fakes.clock);
+    GuideChooser chooser(dir.path(), web, fakes.dialogs, fakes.guideDay);
     const CalendarTokens t = CalendarTokens::forDate(QDate(2004, 1, 5));
     for (const GuideEntry &e : GuideCatalogue::entries() + GuideCatalogue::homePageEntries()) {
         web.navigations.clear();
@@ -212,7 +216,7 @@ void TestGuideAddresses::weekdayFollowsTheCalendarAtChoice()
     FakeServiceSet fakes;
     FakeWebView web;
     fakes.clock.time = QDateTime(QDate(2004, 1, 11), QTime(23, 59, 59)); // Sunday
-    GuideChooser chooser(dir.path(), web, fakes.dialogs, fakes.clock);
+    GuideChooser chooser(dir.path(), web, fakes.dialogs, fakes.guideDay);
     chooser.choose(*GuideCatalogue::find(u"HNTV_FORECAST"_s));
     fakes.clock.time = QDateTime(QDate(2004, 1, 12), QTime(0, 0, 1)); // Monday
     chooser.choose(*GuideCatalogue::find(u"HNTV_FORECAST"_s));
@@ -222,13 +226,83 @@ void TestGuideAddresses::weekdayFollowsTheCalendarAtChoice()
     QLocale::setDefault(QLocale::c());
 }
 
+void TestGuideAddresses::datedRulesForAChosenDay_data()
+{
+    QTest::addColumn<QDate>("today");
+    QTest::addColumn<int>("daysAhead");
+    QTest::addColumn<QStringList>("addresses"); // CCTV5, OTV新闻娱乐, SBN电视指南, 电视指南AH, 电视指南NMG
+    QTest::newRow("following the calendar") << QDate(2004, 1, 5) << 0
+        << QStringList{u"c/20040105/5.shtml"_s, u"s?proyear=2004&promonth=1&proday=05&prochannel=ch8"_s,
+                       u"b?year=2004&month=01&date=05"_s, u"ah/1.html"_s, u"nm"_s};
+    QTest::newRow("tomorrow across a month end, a Sunday") << QDate(2004, 1, 31) << 1
+        << QStringList{u"c/20040201/5.shtml"_s, u"s?proyear=2004&promonth=2&proday=01&prochannel=ch8"_s,
+                       u"b?year=2004&month=02&date=01"_s, u"ah/7.html"_s, u"nm"_s};
+    QTest::newRow("day after tomorrow across a year end") << QDate(2004, 12, 30) << 2
+        << QStringList{u"c/20050101/5.shtml"_s, u"s?proyear=2005&promonth=1&proday=01&prochannel=ch8"_s,
+                       u"b?year=2005&month=01&date=01"_s, u"ah/6.html"_s, u"nm"_s};
+    QTest::newRow("tomorrow on a leap day") << QDate(2004, 2, 28) << 1
+        << QStringList{u"c/20040229/5.shtml"_s, u"s?proyear=2004&promonth=2&proday=29&prochannel=ch8"_s,
+                       u"b?year=2004&month=02&date=29"_s, u"ah/7.html"_s, u"nm"_s};
+    QTest::newRow("Sunday to Monday") << QDate(2004, 10, 24) << 1
+        << QStringList{u"c/20041025/5.shtml"_s, u"s?proyear=2004&promonth=10&proday=25&prochannel=ch8"_s,
+                       u"b?year=2004&month=10&date=25"_s, u"ah/1.html"_s, u"nm"_s};
+}
+
+void TestGuideAddresses::datedRulesForAChosenDay()
+{
+    QFETCH(QDate, today);
+    QFETCH(int, daysAhead);
+    QFETCH(QStringList, addresses);
+    TempProgramDir dir;
+    dir.writeText(u"tv.dat"_s, u"[CCTV]\r\nCCTV=c/\r\n[STVOTV]\r\nURL=s\r\n[STV]\r\nSBN=b?\r\n"
+                               u"[AHTV]\r\nAH=ah/\r\n[NMTV]\r\nNMTV=nm\r\n"_s);
+    FakeServiceSet fakes;
+    FakeWebView web;
+    fakes.clock.time = QDateTime(today, QTime(12, 0));
+    if (daysAhead)
+        fakes.guideDay.setDaysAhead(daysAhead);
+    GuideChooser chooser(dir.path(), web, fakes.dialogs, fakes.guideDay);
+    for (const char *entry : {"CCTV5", "OTV新闻娱乐", "SBN电视指南", "电视指南AH", "电视指南NMG"})
+        chooser.choose(*GuideCatalogue::find(QString::fromUtf8(entry)));
+    QCOMPARE(web.navigations, addresses);
+}
+
+void TestGuideAddresses::guideDayIsADateNotAnOffset()
+{
+    FixedClock clock(QDateTime(QDate(2004, 12, 31), QTime(23, 59, 59)));
+    GuideDay day(clock);
+    QVERIFY(day.followsCalendar());
+    QCOMPARE(day.date(), QDate(2004, 12, 31));
+
+    day.setDaysAhead(1);
+    QCOMPARE(day.date(), QDate(2005, 1, 1));
+    clock.time = QDateTime(QDate(2005, 1, 1), QTime(0, 0, 1));
+    QCOMPARE(day.date(), QDate(2005, 1, 1)); // not the 2nd
+    QVERIFY(!day.followsCalendar());
+    clock.time = QDateTime(QDate(2005, 1, 3), QTime(9, 0));
+    QCOMPARE(day.date(), QDate(2005, 1, 1));
+    QCOMPARE(day.today(), QDate(2005, 1, 3));
+
+    day.followCalendar();
+    QVERIFY(day.followsCalendar());
+    QCOMPARE(day.date(), QDate(2005, 1, 3));
+    clock.time = QDateTime(QDate(2005, 1, 4), QTime(0, 0, 1));
+    QCOMPARE(day.date(), QDate(2005, 1, 4));
+
+    day.setDate(QDate(2004, 2, 29));
+    QCOMPARE(day.date(), QDate(2004, 2, 29));
+    day.setDate(QDate()); // no date: the calendar again
+    QVERIFY(day.followsCalendar());
+    QCOMPARE(day.date(), QDate(2005, 1, 4));
+}
+
 void TestGuideAddresses::refusedAddressShowsErrorBox()
 {
     TempProgramDir dir;
     FakeServiceSet fakes;
     FakeWebView web;
     web.refuse = Failure{-2147467259, u"无法打开地址。"_s};
-    GuideChooser chooser(dir.path(), web, fakes.dialogs, fakes.clock);
+    GuideChooser chooser(dir.path(), web, fakes.dialogs, fakes.guideDay);
     chooser.choose(*GuideCatalogue::find(u"CCTV5"_s));
     QCOMPARE(fakes.dialogs.messages.size(), 1);
     const auto &box = fakes.dialogs.messages.first();
