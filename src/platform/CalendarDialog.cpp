@@ -29,6 +29,7 @@ CalendarDialog::CalendarDialog(const QDate &start, QWidget *parent) : QDialog(pa
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(m_calendar);
     layout->addWidget(buttons);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
 }
 
 QDate CalendarDialog::selectedDate() const
