@@ -5,11 +5,16 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QRandomGenerator>
 #include <QStringDecoder>
 #include <QStringEncoder>
 
+#include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
 #include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -90,7 +95,7 @@ struct Line
     QByteArrayView value;
 };
 
-// Walks the file line by line, CR LF and LF alike.
+// Walks the file line by line; CR LF, LF and a bare CR (a hand-edited file) all end a line.
 class LineReader
 {
 public:
@@ -102,11 +107,17 @@ public:
             return false;
         line = Line{};
         line.start = m_pos;
-        qsizetype nl = m_bytes.indexOf('\n', m_pos);
-        line.next = nl < 0 ? m_bytes.size() : nl + 1;
-        line.end = nl < 0 ? m_bytes.size() : nl;
-        if (line.end > line.start && m_bytes[line.end - 1] == '\r')
-            --line.end;
+        const char *data = m_bytes.data();
+        const qsizetype size = m_bytes.size();
+        qsizetype i = m_pos;
+        while (i < size && data[i] != '\n' && data[i] != '\r')
+            ++i;
+        line.end = i;
+        if (i < size && data[i] == '\r')
+            ++i;
+        if (i < size && data[i] == '\n' && (i == line.end || data[i - 1] == '\r'))
+            ++i;
+        line.next = i;
         m_pos = line.next;
 
         QByteArrayView text = trimmed(m_bytes.sliced(line.start, line.end - line.start));
@@ -136,17 +147,112 @@ QByteArrayView unquoted(QByteArrayView v)
     return v;
 }
 
-QByteArray readAll(const QString &path, bool *ok = nullptr)
+// The whole file, or nothing when any part of it cannot be read: a part is never taken for the
+// whole. Only a regular file counts (a FIFO in its place must not block the program).
+std::optional<QByteArray> readWhole(const QString &path, struct stat *info = nullptr)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        if (ok)
-            *ok = false;
-        return {};
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return std::nullopt;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return std::nullopt;
     }
-    if (ok)
-        *ok = true;
-    return file.readAll();
+    QByteArray bytes;
+    bytes.reserve(qsizetype(st.st_size));
+    char chunk[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, chunk, sizeof chunk);
+        if (n == 0)
+            break;
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            ::close(fd);
+            return std::nullopt;
+        }
+        bytes.append(chunk, n);
+    }
+    ::close(fd);
+    if (info)
+        *info = st;
+    return bytes;
+}
+
+using WriteFailure = ProfileFile::WriteFailure;
+
+WriteFailure failureOf(int error)
+{
+    switch (error) {
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+        return WriteFailure::DiskFull;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+        return WriteFailure::ReadOnly;
+    default:
+        return WriteFailure::CannotWrite;
+    }
+}
+
+// Puts `bytes` in the place of `path`: a new file beside it, written whole, synced and renamed
+// over the old one, so the old file stays as it was until the new one is complete on the disk.
+// `old` is the file being replaced: its mode and owner carry over.
+WriteFailure replaceFile(const QString &path, const QByteArray &bytes, const struct stat *old)
+{
+    const QByteArray target = QFile::encodeName(path);
+    QByteArray temp;
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        temp = target + ".new" + QByteArray::number(QRandomGenerator::global()->generate(), 16);
+        fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST)
+            return failureOf(errno);
+    }
+    if (fd < 0)
+        return WriteFailure::CannotWrite;
+    auto fail = [&](int error) {
+        ::close(fd);
+        ::unlink(temp.constData());
+        return failureOf(error);
+    };
+
+    if (old) {
+        if ((old->st_uid != ::geteuid() || old->st_gid != ::getegid()))
+            (void)::fchown(fd, old->st_uid, old->st_gid); // as root, the user's file stays the user's
+        if (::fchmod(fd, old->st_mode & 07777) != 0)
+            return fail(errno);
+    }
+    for (qsizetype done = 0; done < bytes.size();) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return fail(n < 0 ? errno : ENOSPC);
+        done += n;
+    }
+    if (::fsync(fd) != 0)
+        return fail(errno);
+    if (::close(fd) != 0) {
+        const int error = errno;
+        ::unlink(temp.constData());
+        return failureOf(error);
+    }
+    if (::rename(temp.constData(), target.constData()) != 0) {
+        const int error = errno;
+        ::unlink(temp.constData());
+        return failureOf(error);
+    }
+    // The rename itself reaches the disk with the directory; the new file is in place either way.
+    const QByteArray dir = QFile::encodeName(QFileInfo(path).absolutePath());
+    if (const int dirFd = ::open(dir.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dirFd >= 0) {
+        ::fsync(dirFd);
+        ::close(dirFd);
+    }
+    return WriteFailure::None;
 }
 
 // File names match without regard to the case of ASCII letters only.
@@ -180,16 +286,19 @@ ProfileFile::ProfileFile(const QString &programDir, const QString &name)
 
 QString ProfileFile::existingPath() const
 {
-    const QString exact = programFile(m_programDir, m_name);
-    if (QFileInfo::exists(exact))
-        return exact;
+    // One rule for every spelling and every directory order: of the matching names, the first
+    // in byte order ("CUSTOM.DAT" before "CUSTOM.dat").
     const QStringList names = QDir(m_programDir).entryList(QDir::Files | QDir::Hidden | QDir::System,
                                                            QDir::Unsorted);
+    std::optional<QByteArray> first;
     for (const QString &candidate : names) {
-        if (sameFileName(candidate, m_name))
-            return programFile(m_programDir, candidate);
+        if (!sameFileName(candidate, m_name))
+            continue;
+        const QByteArray native = QFile::encodeName(candidate);
+        if (!first || native < *first)
+            first = native;
     }
-    return {};
+    return first ? programFile(m_programDir, QFile::decodeName(*first)) : QString();
 }
 
 QString ProfileFile::path() const
@@ -213,7 +322,10 @@ QString ProfileFile::ReadValue(const QString &section, const QString &key, const
     const QString file = existingPath();
     if (file.isEmpty() || !wantedSection || !wantedKey)
         return defaultText;
-    const QByteArray bytes = readAll(file);
+    const std::optional<QByteArray> contents = readWhole(file);
+    if (!contents)
+        return defaultText; // a file that cannot be read counts as missing
+    const QByteArray &bytes = *contents;
 
     LineReader reader(bytes);
     Line line;
@@ -230,33 +342,14 @@ QString ProfileFile::ReadValue(const QString &section, const QString &key, const
     return defaultText;
 }
 
-bool ProfileFile::WriteValue(const QString &section, const QString &key, const QString &value) const
+namespace {
+// The file with the key set: replaced where it stands, else added after the last entry of the
+// first section of the name, else in a new section at the end. A new line always starts after
+// a line end of any kind.
+QByteArray withEntry(const QByteArray &bytes, const QByteArray &section, const QByteArray &key,
+                     const QByteArray &value, const QByteArray &eol)
 {
-    if (section.isEmpty() || key.isEmpty() || breaksStructure(section) || breaksStructure(key)
-        || breaksStructure(value) || section.contains(u']') || key.contains(u'=')
-        || key.trimmed().startsWith(u'['))
-        return false;
-    const std::optional<QByteArray> sectionBytes = encode(section);
-    const std::optional<QByteArray> keyBytes = encode(key);
-    const std::optional<QByteArray> valueBytes = encode(value);
-    if (!sectionBytes || !keyBytes || !valueBytes)
-        return false;
-
-    QString file = existingPath();
-    QByteArray bytes;
-    if (file.isEmpty()) {
-        file = programFile(m_programDir, m_name);
-    } else {
-        bool ok = false;
-        bytes = readAll(file, &ok);
-        if (!ok || !QFileInfo(file).isWritable())
-            return false; // never replace what cannot be read back or is meant to stay as it is
-    }
-
-    const QByteArray eol = (bytes.contains("\r\n") || !bytes.contains('\n')) ? "\r\n" : "\n";
-    const QByteArray entry = *keyBytes + '=' + *valueBytes;
-
-    // Find the first section of the name, its key, and the end of its last entry.
+    const QByteArray entry = key + '=' + value;
     LineReader reader(bytes);
     Line line;
     bool inSection = false, sectionSeen = false;
@@ -267,45 +360,106 @@ bool ProfileFile::WriteValue(const QString &section, const QString &key, const Q
         if (line.kind == Line::Header) {
             if (inSection)
                 break;
-            inSection = sameName(line.name, *sectionBytes);
+            inSection = sameName(line.name, section);
             if (inSection) {
                 sectionSeen = true;
                 insertAt = line.next;
                 insertNeedsEol = line.next == line.end;
             }
         } else if (inSection) {
-            if (line.kind == Line::Entry && sameName(line.name, *keyBytes)) {
+            if (line.kind == Line::Entry && sameName(line.name, key)) {
                 keyLine = line;
                 break;
             }
-            if (line.end > line.start && !trimmed(bytes.sliced(line.start, line.end - line.start)).isEmpty()) {
+            if (line.end > line.start && !trimmed(QByteArrayView(bytes).sliced(line.start, line.end - line.start)).isEmpty()) {
                 insertAt = line.next;
                 insertNeedsEol = line.next == line.end;
             }
         }
     }
 
-    QByteArray out;
-    if (keyLine) {
-        out = bytes.first(keyLine->start) + entry + bytes.sliced(keyLine->end);
-    } else if (sectionSeen) {
-        out = bytes.first(insertAt) + (insertNeedsEol ? eol : QByteArray()) + entry + eol
-            + bytes.sliced(insertAt);
-    } else {
-        out = bytes;
-        if (!out.isEmpty() && !out.endsWith('\n'))
-            out += eol;
-        if (!out.isEmpty())
-            out += eol;
-        out += '[' + *sectionBytes + ']' + eol + entry + eol;
+    if (keyLine)
+        return bytes.first(keyLine->start) + entry + bytes.sliced(keyLine->end);
+    if (sectionSeen)
+        return bytes.first(insertAt) + (insertNeedsEol ? eol : QByteArray()) + entry + eol + bytes.sliced(insertAt);
+    QByteArray out = bytes;
+    if (!out.isEmpty() && !out.endsWith('\n') && !out.endsWith('\r'))
+        out += eol;
+    if (!out.isEmpty())
+        out += eol;
+    out += '[' + section + ']' + eol + entry + eol;
+    return out;
+}
+} // namespace
+
+bool ProfileFile::WriteValue(const QString &section, const QString &key, const QString &value,
+                             WriteFailure *why) const
+{
+    return WriteValues(section, {{key, value}}, why);
+}
+
+bool ProfileFile::WriteValues(const QString &section, const QList<std::pair<QString, QString>> &entries,
+                              WriteFailure *why) const
+{
+    auto failed = [why](WriteFailure failure) {
+        if (why)
+            *why = failure;
+        return false;
+    };
+    if (why)
+        *why = WriteFailure::None;
+
+    const std::optional<QByteArray> sectionBytes = encode(section);
+    if (section.isEmpty() || breaksStructure(section) || section.contains(u']') || !sectionBytes)
+        return failed(WriteFailure::BadText);
+    QList<std::pair<QByteArray, QByteArray>> encoded;
+    for (const auto &[key, value] : entries) {
+        const std::optional<QByteArray> keyBytes = encode(key);
+        const std::optional<QByteArray> valueBytes = encode(value);
+        if (key.isEmpty() || breaksStructure(key) || breaksStructure(value) || key.contains(u'=')
+            || key.trimmed().startsWith(u'[') || !keyBytes || !valueBytes)
+            return failed(WriteFailure::BadText);
+        encoded.append({*keyBytes, *valueBytes});
     }
 
-    QSaveFile save(file);
-    if (!save.open(QIODevice::WriteOnly))
-        return false;
-    if (save.write(out) != out.size()) {
-        save.cancelWriting();
-        return false;
+    QString file = existingPath();
+    QByteArray bytes;
+    std::optional<struct stat> old;
+    if (file.isEmpty()) {
+        file = programFile(m_programDir, m_name);
+    } else {
+        if (QFileInfo(file).isSymLink())
+            file = QFileInfo(file).canonicalFilePath(); // the link stays, its target changes
+        struct stat st {};
+        const std::optional<QByteArray> contents = file.isEmpty() ? std::nullopt : readWhole(file, &st);
+        if (!contents)
+            return failed(WriteFailure::Unreadable); // never replace what cannot be read back whole
+        // A read-only file stays as it is, for root too, who could write it anyway.
+        if (!(st.st_mode & S_IWUSR)
+            || (::geteuid() != 0 && ::access(QFile::encodeName(file).constData(), W_OK) != 0))
+            return failed(WriteFailure::ReadOnly);
+        bytes = *contents;
+        old = st;
     }
-    return save.commit();
+
+    const QByteArray eol = (bytes.contains("\r\n") || !bytes.contains('\n')) ? "\r\n" : "\n";
+    for (const auto &[key, value] : encoded)
+        bytes = withEntry(bytes, *sectionBytes, key, value, eol);
+
+    if (const WriteFailure failure = replaceFile(file, bytes, old ? &*old : nullptr); failure != WriteFailure::None)
+        return failed(failure);
+    return true;
+}
+
+QString ProfileFile::describe(WriteFailure failure)
+{
+    switch (failure) {
+    case WriteFailure::None: return {};
+    case WriteFailure::BadText: return QStringLiteral("名称和值中不能有换行。");
+    case WriteFailure::ReadOnly: return QStringLiteral("文件或它所在的文件夹是只读的。");
+    case WriteFailure::Unreadable: return QStringLiteral("原有的文件无法完整读出。");
+    case WriteFailure::DiskFull: return QStringLiteral("磁盘已满。");
+    case WriteFailure::CannotWrite: return QStringLiteral("文件无法写入。");
+    }
+    return {};
 }

@@ -1,5 +1,8 @@
 #pragma once
+#include <QList>
 #include <QString>
+
+#include <utility>
 
 // One INI-format data file of the program directory, in code page 936 (read and written as
 // GB18030, its superset). Names are given the old way, "\tv.dat", and found without regard to
@@ -15,12 +18,25 @@ public:
     // up to its first NUL), or the default. Never fails.
     QString ReadValue(const QString &section, const QString &key, const QString &defaultValue) const;
 
-    // Sets the key, creating the file, section and key where missing, keeping every other line
-    // as it was; the file is replaced atomically. False when nothing was written: a value or name
-    // that would break the file's structure, or a file that cannot be written.
-    bool WriteValue(const QString &section, const QString &key, const QString &value) const;
+    // Why a write left the file as it was.
+    enum class WriteFailure { None, BadText, ReadOnly, Unreadable, DiskFull, CannotWrite };
 
-    // The file in use: the existing file whose name matches, else the name as given.
+    // Sets the key, creating the file, section and key where missing, keeping every other line
+    // as it was. True only once the new file is on the disk; false leaves the old file byte for
+    // byte: a value or name that would break the file's structure, a file without its owner's
+    // write permission (for root too), an existing file that cannot be read whole, or any failed
+    // write (a full disk).
+    bool WriteValue(const QString &section, const QString &key, const QString &value,
+                    WriteFailure *why = nullptr) const;
+    // Several keys of one section as one change: all of them are stored, or none.
+    bool WriteValues(const QString &section, const QList<std::pair<QString, QString>> &entries,
+                     WriteFailure *why = nullptr) const;
+
+    // A short Chinese sentence for a failure, for the messages that report it.
+    static QString describe(WriteFailure failure);
+
+    // The file in use: of the entries whose names match without ASCII case, the first in byte
+    // order, so that every spelling finds the same one; with none, the name as given.
     QString path() const;
 
 private:

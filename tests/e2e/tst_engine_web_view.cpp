@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QSignalSpy>
+#include <QWebEngineView>
 #include <QtTest>
 
 class TestEngineWebView : public QObject
@@ -12,6 +13,7 @@ class TestEngineWebView : public QObject
 private slots:
     void loadsAPageFromALocalServer();
     void refusesAnAddressItCannotTake();
+    void samePageNavigationsComplete();
 };
 
 void TestEngineWebView::loadsAPageFromALocalServer()
@@ -27,6 +29,7 @@ void TestEngineWebView::loadsAPageFromALocalServer()
     // Without a scheme the address opens as http://.
     const QString address = QStringLiteral("127.0.0.1:%1/guide.html").arg(server.port());
     web.Navigate(address);
+    QVERIFY(web.Busy()); // from the call on, not only once the engine has started
     QTRY_VERIFY_WITH_TIMEOUT(completed.size() >= 1, 60000);
     QTRY_COMPARE_WITH_TIMEOUT(web.LocationName(), QStringLiteral("今日节目 Guide"), 10000);
     QCOMPARE(web.LocationURL(), QStringLiteral("http://") + address);
@@ -45,6 +48,33 @@ void TestEngineWebView::refusesAnAddressItCannotTake()
     web.GoBack();
     web.Stop();
     QVERIFY(!web.Busy());
+}
+
+void TestEngineWebView::samePageNavigationsComplete()
+{
+    PageServer server;
+    EngineWebView web;
+    web.widget()->resize(640, 480);
+    web.widget()->show();
+    QSignalSpy completed(&web, &WebView::NavigateComplete2);
+    const QString origin = QStringLiteral("http://127.0.0.1:%1").arg(server.port());
+    web.Navigate(origin + QStringLiteral("/guide.html"));
+    QTRY_VERIFY_WITH_TIMEOUT(completed.size() >= 1 && !web.Busy(), 60000);
+
+    // A fragment of the page shown: no load, but the address changes and the navigation completes.
+    completed.clear();
+    web.Navigate(origin + QStringLiteral("/guide.html#later"));
+    QTRY_VERIFY_WITH_TIMEOUT(completed.size() >= 1, 10000);
+    QCOMPARE(web.LocationURL(), origin + QStringLiteral("/guide.html#later"));
+    QTRY_VERIFY_WITH_TIMEOUT(!web.Busy(), 10000);
+
+    // The page's own script moves to another address.
+    completed.clear();
+    web.view()->page()->runJavaScript(QStringLiteral("history.pushState({}, '', '/pushed.html')"));
+    QTRY_VERIFY_WITH_TIMEOUT(completed.size() >= 1, 10000);
+    QCOMPARE(web.LocationURL(), origin + QStringLiteral("/pushed.html"));
+    QVERIFY(!web.Busy());
+    QCOMPARE(server.requests.size(), 1); // nothing was loaded again
 }
 
 int main(int argc, char *argv[])

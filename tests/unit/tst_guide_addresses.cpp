@@ -319,6 +319,9 @@ void TestGuideAddresses::navigationUrls_data()
     QTest::newRow("web address") << "http://www.cctv.com/a/b.shtml" << "http://www.cctv.com/a/b.shtml";
     QTest::newRow("no scheme opens as http") << "www.sina.com.cn" << "http://www.sina.com.cn";
     QTest::newRow("host and port without scheme") << "localhost:8080/x" << "http://localhost:8080/x";
+    QTest::newRow("host and port, nothing after") << "localhost:8080" << "http://localhost:8080";
+    QTest::newRow("host and port, then a query") << "localhost:8080?x=1" << "http://localhost:8080?x=1";
+    QTest::newRow("host and port, then a fragment") << "host:8080#top" << "http://host:8080#top";
     QTest::newRow("file address") << "file:///opt/orvinta/welcome.htm" << "file:///opt/orvinta/welcome.htm";
     QTest::newRow("plain path joined the old way") << "/opt/orvinta\\aboutme.htm" << "file:///opt/orvinta/aboutme.htm";
     QTest::newRow("query kept") << "http://h/p?proyear=2004&promonth=1" << "http://h/p?proyear=2004&promonth=1";

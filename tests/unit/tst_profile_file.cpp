@@ -1,8 +1,81 @@
 #include "profile/ProfileFile.h"
+#include "support/FileSizeLimit.h"
 #include "support/TempProgramDir.h"
 
 #include <QFile>
 #include <QtTest>
+
+#include <algorithm>
+#include <cerrno>
+#include <dlfcn.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+// A disk that fails part-way through a file: reads of the armed file stop with EIO at a given
+// offset. The definitions below take the place of the C library's for the whole test program.
+namespace readFault {
+bool armed = false;
+dev_t device = 0;
+ino_t inode = 0;
+off_t failAt = 0;
+
+void arm(const QString &path, off_t offset)
+{
+    struct stat st {};
+    QVERIFY(::stat(QFile::encodeName(path).constData(), &st) == 0);
+    device = st.st_dev;
+    inode = st.st_ino;
+    failAt = offset;
+    armed = true;
+}
+
+// How many of `count` bytes may be read from fd, or -1 when the read must fail.
+ssize_t allowed(int fd, size_t count)
+{
+    struct stat st {};
+    if (!armed || fstat(fd, &st) != 0 || st.st_dev != device || st.st_ino != inode)
+        return ssize_t(count);
+    const off_t pos = lseek(fd, 0, SEEK_CUR);
+    if (pos >= failAt)
+        return -1;
+    return ssize_t(std::min<off_t>(off_t(count), failAt - pos));
+}
+} // namespace readFault
+
+extern "C" ssize_t read(int fd, void *buf, size_t count)
+{
+    using Read = ssize_t (*)(int, void *, size_t);
+    static const auto real = reinterpret_cast<Read>(dlsym(RTLD_NEXT, "read"));
+    const ssize_t n = readFault::allowed(fd, count);
+    if (n < 0) {
+        errno = EIO;
+        return -1;
+    }
+    return real(fd, buf, size_t(n));
+}
+
+extern "C" ssize_t __read_chk(int fd, void *buf, size_t count, size_t)
+{
+    return read(fd, buf, count);
+}
+
+namespace {
+mode_t modeOf(const QString &path)
+{
+    struct stat st {};
+    ::stat(QFile::encodeName(path).constData(), &st);
+    return st.st_mode & 07777;
+}
+
+QByteArray tenSlots()
+{
+    QByteArray bytes;
+    for (int n = 1; n <= 10; ++n)
+        bytes += "[" + QByteArray::number(n) + "]\r\nTITLE=Slot " + QByteArray::number(n)
+            + "\r\nURL=www.slot" + QByteArray::number(n) + ".example/guide\r\n";
+    return bytes;
+}
+} // namespace
 
 class TestProfileFile : public QObject
 {
@@ -24,6 +97,15 @@ private slots:
     void writeReportsFailure();
     void writeKeepsCharactersOutsideGbk();
     void survivesGarbage();
+    void fullDiskKeepsTheFile_data();
+    void fullDiskKeepsTheFile();
+    void readErrorKeepsTheFile();
+    void newKeyStartsItsOwnLine_data();
+    void newKeyStartsItsOwnLine();
+    void readOnlyFileIsRefusedEvenForRoot();
+    void writeKeepsTheFileMode();
+    void everySpellingFindsTheSameFile();
+    void writeValuesIsOneChange();
 };
 
 void TestProfileFile::readsTheDialect_data()
@@ -203,6 +285,147 @@ void TestProfileFile::survivesGarbage()
     QVERIFY(file.WriteValue("S", "K2", "v"));
     QCOMPARE(file.ReadValue("S", "K2", "d"), QStringLiteral("v"));
     QCOMPARE(file.ReadValue("S", "K", "d"), QStringLiteral("found"));
+}
+
+void TestProfileFile::fullDiskKeepsTheFile_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("before"); // empty: no file yet
+    QTest::addColumn<int>("room");          // bytes any file may grow to
+    QTest::addColumn<QString>("section");
+    QTest::addColumn<QString>("key");
+    QTest::newRow("ten slots, the file cut half-way") << "CUSTOM.dat" << tenSlots() << int(tenSlots().size() / 2)
+                                                     << "10" << "URL";
+    QTest::newRow("the switch, a small file") << "UserSettings.dat" << QByteArray("[DISPALERT]\r\nALERT=1\r\n") << 0
+                                              << "DISPALERT" << "ALERT";
+    QTest::newRow("no file yet") << "UserSettings.DAT" << QByteArray() << 0 << "DISPALERT" << "ALERT";
+}
+
+void TestProfileFile::fullDiskKeepsTheFile()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, before);
+    QFETCH(int, room);
+    QFETCH(QString, section);
+    QFETCH(QString, key);
+    TempProgramDir dir;
+    if (!before.isEmpty())
+        dir.writeBytes(name, before);
+    const QStringList entries = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+    bool written = true;
+    ProfileFile::WriteFailure why = ProfileFile::WriteFailure::None;
+    {
+        FileSizeLimit full(room);
+        QVERIFY(full.active());
+        written = ProfileFile(dir.path(), u'\\' + name).WriteValue(section, key, QStringLiteral("0 new value"), &why);
+    }
+    QVERIFY(!written);
+    QCOMPARE(why, ProfileFile::WriteFailure::DiskFull);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), entries); // no file left behind
+    if (!before.isEmpty())
+        QCOMPARE(dir.readBytes(name), before);
+}
+
+void TestProfileFile::readErrorKeepsTheFile()
+{
+    TempProgramDir dir;
+    dir.writeBytes(QStringLiteral("CUSTOM.DAT"), tenSlots());
+    ProfileFile file(dir.path(), QStringLiteral("\\CUSTOM.DAT"));
+    readFault::arm(dir.file(QStringLiteral("CUSTOM.DAT")), 40);
+    const bool written = file.WriteValue("1", "URL", "new.example");
+    const QString title = file.ReadValue("1", "TITLE", "unreadable");
+    readFault::armed = false;
+    QVERIFY(!written);
+    QCOMPARE(title, QStringLiteral("unreadable")); // a file that cannot be read counts as missing
+    QCOMPARE(dir.readBytes(QStringLiteral("CUSTOM.DAT")), tenSlots());
+}
+
+void TestProfileFile::newKeyStartsItsOwnLine_data()
+{
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QByteArray>("after");
+    QTest::newRow("last line ends in a bare CR") << QByteArray("[1]\r\nTITLE=x\r")
+                                                 << QByteArray("[1]\r\nTITLE=x\rURL=a.com\r\n");
+    QTest::newRow("bare CR before the next section") << QByteArray("[1]\r\nTITLE=x\r[2]\r\nTITLE=y\r\n")
+                                                     << QByteArray("[1]\r\nTITLE=x\rURL=a.com\r\n[2]\r\nTITLE=y\r\n");
+    QTest::newRow("CR-only file") << QByteArray("[1]\rTITLE=x\r\r[2]\rTITLE=y\r")
+                                  << QByteArray("[1]\rTITLE=x\rURL=a.com\r\n\r[2]\rTITLE=y\r");
+    QTest::newRow("no line end at all") << QByteArray("[1]\r\nTITLE=x")
+                                        << QByteArray("[1]\r\nTITLE=x\r\nURL=a.com\r\n");
+}
+
+void TestProfileFile::newKeyStartsItsOwnLine()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(QByteArray, after);
+    TempProgramDir dir;
+    dir.writeBytes(QStringLiteral("CUSTOM.DAT"), before);
+    ProfileFile file(dir.path(), QStringLiteral("\\CUSTOM.DAT"));
+    QVERIFY(file.WriteValue("1", "URL", "a.com"));
+    QCOMPARE(file.ReadValue("1", "TITLE", "d"), QStringLiteral("x"));
+    QCOMPARE(file.ReadValue("1", "URL", "d"), QStringLiteral("a.com"));
+    if (before.contains("[2]"))
+        QCOMPARE(file.ReadValue("2", "TITLE", "d"), QStringLiteral("y"));
+    QCOMPARE(dir.readBytes(QStringLiteral("CUSTOM.DAT")), after);
+}
+
+void TestProfileFile::readOnlyFileIsRefusedEvenForRoot()
+{
+    TempProgramDir dir;
+    dir.writeBytes(QStringLiteral("UserSettings.dat"), "[DISPALERT]\r\nALERT=1\r\n");
+    const QString path = dir.file(QStringLiteral("UserSettings.dat"));
+    QVERIFY(::chmod(QFile::encodeName(path).constData(), 0444) == 0);
+    ProfileFile::WriteFailure why = ProfileFile::WriteFailure::None;
+    QVERIFY(!ProfileFile(dir.path(), QStringLiteral("\\UserSettings.DAT")).WriteValue("DISPALERT", "ALERT", "0", &why));
+    QCOMPARE(why, ProfileFile::WriteFailure::ReadOnly);
+    QCOMPARE(modeOf(path), mode_t(0444));
+    QCOMPARE(dir.readBytes(QStringLiteral("UserSettings.dat")), QByteArray("[DISPALERT]\r\nALERT=1\r\n"));
+}
+
+void TestProfileFile::writeKeepsTheFileMode()
+{
+    TempProgramDir dir;
+    dir.writeBytes(QStringLiteral("CUSTOM.dat"), tenSlots());
+    const QString path = dir.file(QStringLiteral("CUSTOM.dat"));
+    QVERIFY(::chmod(QFile::encodeName(path).constData(), 0640) == 0);
+    QVERIFY(ProfileFile(dir.path(), QStringLiteral("\\CUSTOM.DAT")).WriteValue("3", "URL", "c.example"));
+    QCOMPARE(modeOf(path), mode_t(0640));
+    QCOMPARE(ProfileFile(dir.path(), QStringLiteral("\\CUSTOM.dat")).ReadValue("3", "URL", ""), QStringLiteral("c.example"));
+}
+
+void TestProfileFile::everySpellingFindsTheSameFile()
+{
+    TempProgramDir dir;
+    dir.writeBytes(QStringLiteral("tv.dat"), "[CCTV]\r\nCCTV=lower\r\n");
+    dir.writeBytes(QStringLiteral("TV.DAT"), "[CCTV]\r\nCCTV=upper\r\n");
+    const QString lower = ProfileFile(dir.path(), QStringLiteral("\\tv.dat")).ReadValue("CCTV", "CCTV", "");
+    QCOMPARE(ProfileFile(dir.path(), QStringLiteral("\\TV.DAT")).ReadValue("CCTV", "CCTV", ""), lower);
+    QCOMPARE(ProfileFile(dir.path(), QStringLiteral("\\Tv.Dat")).ReadValue("CCTV", "CCTV", ""), lower);
+
+    // Titles are loaded through one spelling, addresses written through the other.
+    dir.writeBytes(QStringLiteral("CUSTOM.dat"), "[1]\r\nTITLE=a\r\n");
+    dir.writeBytes(QStringLiteral("CUSTOM.DAT"), "[1]\r\nTITLE=b\r\n");
+    const QString title = ProfileFile(dir.path(), QStringLiteral("\\CUSTOM.dat")).ReadValue("1", "TITLE", "");
+    QCOMPARE(ProfileFile(dir.path(), QStringLiteral("\\CUSTOM.DAT")).ReadValue("1", "TITLE", ""), title);
+    QVERIFY(ProfileFile(dir.path(), QStringLiteral("\\CUSTOM.DAT")).WriteValue("2", "TITLE", "new"));
+    QCOMPARE(ProfileFile(dir.path(), QStringLiteral("\\CUSTOM.dat")).ReadValue("2", "TITLE", ""), QStringLiteral("new"));
+    QVERIFY(ProfileFile(dir.path(), QStringLiteral("\\CUSTOM.dat")).WriteValue("3", "TITLE", "newer"));
+    QCOMPARE(ProfileFile(dir.path(), QStringLiteral("\\CUSTOM.DAT")).ReadValue("3", "TITLE", ""), QStringLiteral("newer"));
+}
+
+void TestProfileFile::writeValuesIsOneChange()
+{
+    TempProgramDir dir;
+    dir.writeBytes(QStringLiteral("CUSTOM.DAT"), "[1]\r\nTITLE=old\r\n");
+    ProfileFile file(dir.path(), QStringLiteral("\\CUSTOM.DAT"));
+    ProfileFile::WriteFailure why = ProfileFile::WriteFailure::None;
+    // The second value cannot be stored, so neither is.
+    QVERIFY(!file.WriteValues("1", {{"TITLE", "new"}, {"URL", "a\nb"}}, &why));
+    QCOMPARE(why, ProfileFile::WriteFailure::BadText);
+    QCOMPARE(dir.readBytes(QStringLiteral("CUSTOM.DAT")), QByteArray("[1]\r\nTITLE=old\r\n"));
+    QVERIFY(file.WriteValues("1", {{"TITLE", "new"}, {"URL", "a.com"}}, &why));
+    QCOMPARE(why, ProfileFile::WriteFailure::None);
+    QCOMPARE(dir.readBytes(QStringLiteral("CUSTOM.DAT")), QByteArray("[1]\r\nTITLE=new\r\nURL=a.com\r\n"));
 }
 
 QTEST_GUILESS_MAIN(TestProfileFile)
