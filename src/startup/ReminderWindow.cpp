@@ -122,15 +122,16 @@ void ReminderWindow::load()
 
 void ReminderWindow::writeSwitch(bool checked)
 {
+    ProfileFile::WriteFailure why = ProfileFile::WriteFailure::None;
     const bool written = ProfileFile(m_services.programDir, QStringLiteral("\\UserSettings.DAT"))
                              .WriteValue(QStringLiteral("DISPALERT"), QStringLiteral("ALERT"),
-                                         checked ? QStringLiteral("0") : QStringLiteral("1"));
+                                         checked ? QStringLiteral("0") : QStringLiteral("1"), &why);
     if (written)
         return;
     // Say so rather than pretend: the box goes back to what the file still holds.
     m_dontRemind->setChecked(!checked);
-    m_services.dialogs.messageBox(QStringLiteral("设置未能保存到 UserSettings.DAT。")
-                                      + u'\r' + QStringLiteral("请确认程序所在的文件夹可以写入。"),
+    m_services.dialogs.messageBox(QStringLiteral("设置未能保存到 UserSettings.DAT：") + ProfileFile::describe(why)
+                                      + u'\r' + QStringLiteral("文件保持原样，下次启动时照旧。"),
                                   MessageIcon::Exclamation);
 }
 

@@ -1,6 +1,7 @@
 #include "guides/CustomSlots.h"
 #include "profile/ProfileFile.h"
 #include "support/FakeServices.h"
+#include "support/FileSizeLimit.h"
 #include "support/TempProgramDir.h"
 
 #include <QDir>
@@ -171,10 +172,12 @@ void TestCustomSlots::failedWriteIsReported_data()
     QTest::newRow("file is a directory") << u"directory"_s << u"台"_s << u"www.a.example"_s << u"8"_s << u"文件无法写入"_s;
     QTest::newRow("program directory missing") << u"missing"_s << u"台"_s << u"www.a.example"_s << u"8"_s
                                                << u"文件无法写入"_s;
-    QTest::newRow("line break in title; address kept") << u""_s << u"甲\n乙"_s << u"www.a.example"_s
-                                                       << u"www.a.example"_s << u"换行"_s;
+    QTest::newRow("line break in title: nothing stored") << u""_s << u"甲\n乙"_s << u"www.a.example"_s
+                                                         << u"8"_s << u"换行"_s;
     QTest::newRow("line break in address; slot stays undefined") << u""_s << u"台"_s << u"www.a\r\n[9]"_s << u"8"_s
                                                                  << u"换行"_s;
+    QTest::newRow("full disk: the file stays as it was") << u"full"_s << u"台"_s << u"www.a.example"_s << u"8"_s
+                                                         << u"磁盘已满"_s;
 }
 
 void TestCustomSlots::failedWriteIsReported()
@@ -191,18 +194,31 @@ void TestCustomSlots::failedWriteIsReported()
         QVERIFY(QDir(programDir).mkdir(u"CUSTOM.DAT"_s));
     else if (setup == u"missing")
         programDir += u"/not-there"_s;
+    const QByteArray before = "[8]\r\nURL=stale.example\r\n\r\n[9]\r\nURL=www.nine.example\r\n";
+    if (setup != u"missing" && setup != u"directory")
+        dir.writeBytes(u"CUSTOM.dat"_s, before);
     FakeDialogs dialogs;
     FakeWebView web;
     dialogs.answers = {title, address};
     CustomSlots custom(programDir, web, dialogs);
 
-    QCOMPARE(custom.choose(8, u"8"_s), expectedCaption);
+    QString caption;
+    {
+        std::optional<FileSizeLimit> full;
+        if (setup == u"full")
+            full.emplace(before.size() / 2);
+        caption = custom.choose(8, u"8"_s);
+    }
+    QCOMPARE(caption, expectedCaption);
     QCOMPARE(dialogs.messages.size(), 1);
     QVERIFY2(dialogs.messages[0].text.startsWith(u"无法保存到文件 CUSTOM.DAT："_s), qPrintable(dialogs.messages[0].text));
     QVERIFY(dialogs.messages[0].text.contains(reasonPart));
     QCOMPARE(dialogs.messages[0].icon, MessageIcon::Critical);
-    if (setup.isEmpty()) // what could be written was written, and nothing broke the file
-        QCOMPARE(ProfileFile(programDir, u"\\CUSTOM.dat"_s).ReadValue(u"9"_s, u"TITLE"_s, u"none"_s), u"none"_s);
+    QVERIFY(dialogs.messages[0].text.contains(u"\r这个自定义项没有改动。"_s));
+    if (setup != u"missing" && setup != u"directory") { // defined whole or not at all
+        QCOMPARE(dir.readBytes(u"CUSTOM.dat"_s), before);
+        QCOMPARE(custom.loadCaptions().at(7), u"8"_s);
+    }
 }
 
 void TestCustomSlots::keepsTextOutsideGbk()

@@ -7,6 +7,7 @@
 #include "startup/SplashWindow.h"
 #include "startup/StartupChain.h"
 #include "support/FakeServices.h"
+#include "support/FileSizeLimit.h"
 #include "support/TempProgramDir.h"
 
 #include <QAction>
@@ -91,6 +92,7 @@ private slots:
     void startUpOrder();
     void reminderCloseBoxEndsTheProgramOnlyBeforeHandOver();
     void checkBoxWritesTheSwitch();
+    void failedSwitchWriteIsReported_data();
     void failedSwitchWriteIsReported();
 
     void panelClosingEndsEverything();
@@ -263,18 +265,38 @@ void TestStartup::checkBoxWritesTheSwitch()
     QVERIFY(c.chain.reminder()->isVisible()); // the write hands nothing over
 }
 
+void TestStartup::failedSwitchWriteIsReported_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("a directory in the file's place") << "directory" << QStringLiteral("文件无法写入");
+    QTest::newRow("a full disk") << "full" << QStringLiteral("磁盘已满");
+}
+
 void TestStartup::failedSwitchWriteIsReported()
 {
-    Chain c;
-    // A directory where the settings file should be: nothing can be written there.
-    QVERIFY(QDir(c.dir.path()).mkdir(QStringLiteral("UserSettings.DAT")));
+    QFETCH(QString, fault);
+    QFETCH(QString, reason);
+    Chain c(fault == u"full" ? "1" : nullptr);
+    const QByteArray before = c.dir.readBytes(QStringLiteral("UserSettings.dat"));
+    if (fault == u"directory") // nothing can be written there
+        QVERIFY(QDir(c.dir.path()).mkdir(QStringLiteral("UserSettings.DAT")));
     c.start();
     auto *check = childOf<QCheckBox>(c.chain.reminder(), "Check1");
-    QTest::mouseClick(check, Qt::LeftButton);
+    {
+        std::optional<FileSizeLimit> full;
+        if (fault == u"full")
+            full.emplace(0);
+        QTest::mouseClick(check, Qt::LeftButton);
+    }
     QCOMPARE(c.fakes.dialogs.messages.size(), 1);
-    QVERIFY(c.fakes.dialogs.messages.first().text.contains(QStringLiteral("UserSettings.DAT")));
+    const QString text = c.fakes.dialogs.messages.first().text;
+    QVERIFY2(text.startsWith(QStringLiteral("设置未能保存到 UserSettings.DAT：")) && text.contains(reason)
+                 && text.count(u'\r') == 1,
+             qPrintable(text));
     QCOMPARE(c.fakes.dialogs.messages.first().icon, MessageIcon::Exclamation);
     QVERIFY(!check->isChecked()); // the box shows what the file still says
+    QCOMPARE(c.dir.readBytes(QStringLiteral("UserSettings.dat")), before);
 }
 
 void TestStartup::panelClosingEndsEverything()
