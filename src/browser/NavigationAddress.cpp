@@ -22,7 +22,8 @@ QUrl navigationUrl(const QString &address)
 
     static const QRegularExpression driveLetter(QStringLiteral("^[A-Za-z]:[\\\\/]"));
     static const QRegularExpression scheme(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]*:"));
-    static const QRegularExpression hostPort(QStringLiteral("^[^/:]+:\\d+(/|$)"));
+    // "host:8080", "localhost:8080?x=1": a port, not a scheme.
+    static const QRegularExpression hostPort(QStringLiteral("^[^/:?#]+:\\d+([/?#]|$)"));
 
     QUrl url;
     if (text.startsWith(u'/') || text.startsWith(QStringLiteral("\\\\")) || driveLetter.match(text).hasMatch()) {
