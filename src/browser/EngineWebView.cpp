@@ -22,9 +22,24 @@ EngineWebView::EngineWebView(QWidget *parent)
     : WebView(parent), m_view(new QWebEngineView(parent))
 {
     m_view->setObjectName(QStringLiteral("WebBrowser1"));
-    connect(m_view, &QWebEngineView::loadStarted, this, [this] { setBusy(true); });
+    connect(m_view, &QWebEngineView::loadStarted, this, [this] {
+        m_loading = true;
+        m_navigating = false;
+        updateBusy();
+    });
     connect(m_view, &QWebEngineView::loadFinished, this, [this](bool) {
-        setBusy(false);
+        m_loading = false;
+        m_navigating = false;
+        updateBusy();
+        emit NavigateComplete2();
+    });
+    connect(m_view, &QWebEngineView::urlChanged, this, [this](const QUrl &) {
+        // A navigation within the page (a fragment, history.pushState) loads nothing: the new
+        // address is all there is to complete.
+        if (m_inLoadCall || m_loading || !m_view || m_view->page()->isLoading())
+            return;
+        m_navigating = false;
+        updateBusy();
         emit NavigateComplete2();
     });
     connect(m_view, &QObject::destroyed, this, [this] { m_view = nullptr; });
@@ -32,8 +47,9 @@ EngineWebView::EngineWebView(QWidget *parent)
 
 EngineWebView::~EngineWebView() = default;
 
-void EngineWebView::setBusy(bool busy)
+void EngineWebView::updateBusy()
 {
+    const bool busy = m_navigating || m_loading;
     if (m_busy == busy)
         return;
     m_busy = busy;
@@ -45,7 +61,12 @@ void EngineWebView::Navigate(const QString &address)
     const QUrl url = navigationUrl(address);
     if (url.isEmpty() || !m_view)
         return;
+    // Busy from the call on: the engine reports the start of the load only later.
+    m_navigating = true;
+    updateBusy();
+    m_inLoadCall = true;
     m_view->load(url);
+    m_inLoadCall = false;
 }
 
 void EngineWebView::GoBack() { if (m_view) m_view->back(); }

@@ -28,7 +28,7 @@ public:
     QWebEngineView *view() const { return m_view; }
 
 private:
-    void setBusy(bool busy);
+    void updateBusy();
     void saveAs();
     void print(bool promptUser);
     void printPreview();
@@ -39,4 +39,7 @@ private:
     QWebEngineView *m_view;
     std::unique_ptr<QPrinter> m_printer;
     bool m_busy = false;
+    bool m_navigating = false; // Navigate called, the engine has not started loading yet
+    bool m_loading = false;
+    bool m_inLoadCall = false;
 };

@@ -74,7 +74,8 @@ void TestEngineWebView::samePageNavigationsComplete()
     QTRY_VERIFY_WITH_TIMEOUT(completed.size() >= 1, 10000);
     QCOMPARE(web.LocationURL(), origin + QStringLiteral("/pushed.html"));
     QVERIFY(!web.Busy());
-    QCOMPARE(server.requests.size(), 1); // nothing was loaded again
+    // Nothing was loaded again (the engine may ask for a favicon on its own).
+    QCOMPARE(server.paths().filter(QStringLiteral(".html")), QStringList{QStringLiteral("/guide.html")});
 }
 
 int main(int argc, char *argv[])
