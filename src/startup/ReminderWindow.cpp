@@ -131,7 +131,7 @@ void ReminderWindow::writeSwitch(bool checked)
     // Say so rather than pretend: the box goes back to what the file still holds.
     m_dontRemind->setChecked(!checked);
     m_services.dialogs.messageBox(QStringLiteral("设置未能保存到 UserSettings.DAT：") + ProfileFile::describe(why)
-                                      + u'\r' + QStringLiteral("文件保持原样，下次启动时照旧。"),
+                                      + u'\r' + QStringLiteral("文件保持原样，设置没有改变。"),
                                   MessageIcon::Exclamation);
 }
 
