@@ -76,6 +76,12 @@ void TestEngineWebView::samePageNavigationsComplete()
     QVERIFY(!web.Busy());
     // Nothing was loaded again (the engine may ask for a favicon on its own).
     QCOMPARE(server.paths().filter(QStringLiteral(".html")), QStringList{QStringLiteral("/guide.html")});
+
+    // The address shown, once more: the engine loads it again, and the view does not stay busy.
+    completed.clear();
+    web.Navigate(web.LocationURL());
+    QVERIFY(web.Busy());
+    QTRY_VERIFY_WITH_TIMEOUT(completed.size() >= 1 && !web.Busy(), 10000);
 }
 
 int main(int argc, char *argv[])
