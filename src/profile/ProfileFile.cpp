@@ -9,7 +9,6 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 
-#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <optional>
