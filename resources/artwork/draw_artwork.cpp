@@ -463,17 +463,28 @@ void cancelPicture()
     save(img, "cancel.png");
 }
 
-void appIcon()
+QImage appIconImage(int size)
 {
-    QImage img = canvas(64, 64);
+    QImage img = canvas(size, size);
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing);
+    p.scale(size / 64.0, size / 64.0);
     p.setPen(QPen(Ink, 2));
     p.setBrush(vertical(0, 64, {{0, QColor(0x6d, 0x80, 0xb0)}, {1, QColor(0x2e, 0x3b, 0x63)}}));
     p.drawRoundedRect(QRectF(2, 2, 60, 60), 12, 12);
     drawTv(p, QRectF(8, 6, 48, 48));
     p.end();
-    save(img, "orvinta.png");
+    return img;
+}
+
+void appIcon()
+{
+    save(appIconImage(64), "orvinta.png");
+    // The desktop's icon theme wants each size drawn, not scaled from one picture.
+    for (int size : {16, 24, 32, 48, 64, 128, 256}) {
+        const QString dir = QStringLiteral("icons/%1x%1").arg(size);
+        save(appIconImage(size), dir + "/org.orvinta.Orvinta.png");
+    }
 }
 } // namespace
 

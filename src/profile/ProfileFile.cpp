@@ -1,6 +1,7 @@
 #include "profile/ProfileFile.h"
 
 #include "platform/ProgramDirectory.h"
+#include "profile/ProfileLocation.h"
 
 #include <QDir>
 #include <QFile>
@@ -283,12 +284,11 @@ ProfileFile::ProfileFile(const QString &programDir, const QString &name)
         m_name.remove(0, 1);
 }
 
-QString ProfileFile::existingPath() const
+QString ProfileFile::existingPathIn(const QString &dir) const
 {
     // One rule for every spelling and every directory order: of the matching names, the first
     // in byte order ("CUSTOM.DAT" before "CUSTOM.dat").
-    const QStringList names = QDir(m_programDir).entryList(QDir::Files | QDir::Hidden | QDir::System,
-                                                           QDir::Unsorted);
+    const QStringList names = QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Unsorted);
     std::optional<QByteArray> first;
     for (const QString &candidate : names) {
         if (!sameFileName(candidate, m_name))
@@ -297,13 +297,22 @@ QString ProfileFile::existingPath() const
         if (!first || native < *first)
             first = native;
     }
-    return first ? programFile(m_programDir, QFile::decodeName(*first)) : QString();
+    return first ? programFile(dir, QFile::decodeName(*first)) : QString();
+}
+
+QString ProfileFile::existingPath() const
+{
+    for (const QString &dir : ProfileLocation(m_programDir).readDirectories()) {
+        if (const QString found = existingPathIn(dir); !found.isEmpty())
+            return found;
+    }
+    return {};
 }
 
 QString ProfileFile::path() const
 {
     const QString existing = existingPath();
-    return existing.isEmpty() ? programFile(m_programDir, m_name) : existing;
+    return existing.isEmpty() ? programFile(ProfileLocation(m_programDir).writeDirectory(), m_name) : existing;
 }
 
 QString ProfileFile::ReadValue(const QString &section, const QString &key, const QString &defaultValue) const
@@ -421,11 +430,22 @@ bool ProfileFile::WriteValues(const QString &section, const QList<std::pair<QStr
         encoded.append({*keyBytes, *valueBytes});
     }
 
-    QString file = existingPath();
+    const QString writeDir = ProfileLocation(m_programDir).writeDirectory();
+    QString file = existingPathIn(writeDir);
     QByteArray bytes;
     std::optional<struct stat> old;
     if (file.isEmpty()) {
-        file = programFile(m_programDir, m_name);
+        // The user's folder takes its first write: what the program directory holds under this
+        // name is the starting point, so nothing shipped there is lost.
+        if (const QString shipped = existingPath(); !shipped.isEmpty()) {
+            const std::optional<QByteArray> contents = readWhole(shipped);
+            if (!contents)
+                return failed(WriteFailure::Unreadable);
+            bytes = *contents;
+        }
+        file = programFile(writeDir, m_name);
+        if (writeDir != m_programDir && !QDir().mkpath(writeDir))
+            return failed(WriteFailure::CannotWrite);
     } else {
         if (QFileInfo(file).isSymLink())
             file = QFileInfo(file).canonicalFilePath(); // the link stays, its target changes

@@ -36,11 +36,13 @@ public:
     static QString describe(WriteFailure failure);
 
     // The file in use: of the entries whose names match without ASCII case, the first in byte
-    // order, so that every spelling finds the same one; with none, the name as given.
+    // order, so that every spelling finds the same one (the user's own first where the program
+    // directory is read-only); with none, the name as given in the folder that takes writes.
     QString path() const;
 
 private:
     QString existingPath() const;
+    QString existingPathIn(const QString &dir) const;
 
     QString m_programDir;
     QString m_name;

@@ -23,6 +23,12 @@ public:
     {
         writeBytes(name, QStringEncoder("GB18030").encode(text));
     }
+    static void writeTextAt(const QString &path, const QString &text)
+    {
+        QFile f(path);
+        f.open(QIODevice::WriteOnly);
+        f.write(QStringEncoder("GB18030").encode(text));
+    }
     QByteArray readBytes(const QString &name) const
     {
         QFile f(file(name));
