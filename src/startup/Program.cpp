@@ -35,6 +35,7 @@ void program::prepare()
 int program::run(QApplication &app)
 {
     QApplication::setApplicationName(QStringLiteral("Orvinta"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.orvinta.Orvinta"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/orvinta.png")));
 
     // The windows ask for 宋体; any CJK font at hand stands in, so Chinese never shows as boxes.
