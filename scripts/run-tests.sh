@@ -1,11 +1,24 @@
 #!/usr/bin/env bash
-# Runs every test tier; gives the tests a display of their own when there is none.
+# Runs every test tier; gives the tests a display of their own when there is none, with a real
+# window manager in it, as on a desktop.
 set -euo pipefail
 build=${1:-build}
 export QTWEBENGINE_DISABLE_SANDBOX=1
 if [ -z "${DISPLAY:-}" ] && [ -z "${ORVINTA_IN_XVFB:-}" ]; then
   export ORVINTA_IN_XVFB=1
   exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"
+fi
+if [ -n "${ORVINTA_IN_XVFB:-}" ]; then
+  openbox --sm-disable >/dev/null 2>&1 &
+  wm=$!
+  trap 'kill "$wm" 2>/dev/null || true' EXIT
+  # The window manager manages windows once it has announced itself on the root window.
+  for _ in $(seq 100); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+    kill -0 "$wm" 2>/dev/null || { echo "openbox did not start" >&2; exit 1; }
+    sleep 0.1
+  done
+  xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id' || { echo "openbox did not come up" >&2; exit 1; }
 fi
 cd "$build"
 ctest --output-on-failure

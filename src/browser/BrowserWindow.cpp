@@ -11,6 +11,7 @@
 #include "platform/MenuPopper.h"
 #include "platform/ProcessLauncher.h"
 #include "platform/ProgramDirectory.h"
+#include "platform/QtOwnedWindow.h"
 #include "platform/SkinColour.h"
 #include "platform/Twips.h"
 
@@ -24,6 +25,7 @@
 #include <QMenuBar>
 #include <QStatusBar>
 #include <QTimer>
+#include <QUrl>
 #include <QWindow>
 
 #include <algorithm>
@@ -122,6 +124,12 @@ BrowserWindow::BrowserWindow(const AppServices &services, QWidget *parent)
         panel->setObjectName(QStringLiteral("Panel%1").arg(i + 1));
         panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         panel->setFixedWidth(twips::toPx(panelWidths[i]));
+        if (i == 1) {
+            // The design width fits 宋体; a stand-in font may need more for the widest date and time.
+            panel->setText(statusDateTime(QDateTime(QDate(2000, 12, 28), QTime(22, 58, 58))));
+            panel->setFixedWidth(std::max(panel->width(), panel->sizeHint().width()));
+            panel->clear();
+        }
         panel->setMouseTracking(true);
         panel->installEventFilter(this);
         m_statusBar->addWidget(panel);
@@ -217,16 +225,16 @@ void BrowserWindow::load()
     setWindowState(Qt::WindowMaximized);
 
     // The panel is owned by this window: in front of it, hidden and shown with it.
-    winId();
     m_panel = new LauncherPanel(m_services, *m_webView, this);
     connect(m_panel, &LauncherPanel::closed, this, &BrowserWindow::onPanelClosed);
+    ownedwindow::attach(m_panel, this);
     m_panel->load();
     m_panel->show();
-    if (QWindow *own = m_panel->windowHandle())
-        own->setTransientParent(windowHandle());
     showGoPicture(Normal);
 
-    navigateTo(QStringLiteral("file:///") + m_services.programDir + QStringLiteral("/welcome.htm"));
+    // A file address of the program directory's welcome page, with '#', '?' and '%' of the
+    // directory's name escaped; joined as text they would end the path or escape nothing.
+    navigateTo(QUrl::fromLocalFile(m_services.programDir + QStringLiteral("/welcome.htm")).toString(QUrl::FullyEncoded));
     placeWebViewAtOpening();
     setWindowTitle(QStringLiteral("Browser - ") + m_webView->LocationName());
     m_statusTimer->start();
@@ -386,7 +394,7 @@ void BrowserWindow::togglePanel()
         return;
     const Qt::WindowStates state = m_panel->windowState();
     if (!(state & (Qt::WindowMinimized | Qt::WindowMaximized)))
-        m_panel->setWindowState(state | Qt::WindowMinimized);
+        ownedwindow::minimise(m_panel);
     else
         m_panel->setWindowState(state & ~(Qt::WindowMinimized | Qt::WindowMaximized));
 }

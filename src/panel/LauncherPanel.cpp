@@ -9,6 +9,7 @@
 #include "platform/Fonts.h"
 #include "platform/MenuPopper.h"
 #include "platform/ProgramDirectory.h"
+#include "platform/QtOwnedWindow.h"
 #include "platform/SkinColour.h"
 #include "platform/Twips.h"
 #include "platform/Version.h"
@@ -268,6 +269,7 @@ void LauncherPanel::popUp(PictureBox *button, const QString &menuName)
     const int left = twips::fromPx(button->x());
     const int top = twips::fromPx(button->y());
     const int height = twips::fromPx(button->height());
+    PressTracker::popupOpening();
     m_services.menus.popup(m_menus->menu(menuName), mapToGlobal(twips::point(left, top + height)));
 }
 
@@ -282,7 +284,7 @@ void LauncherPanel::openAboutPage()
 
 void LauncherPanel::minimise()
 {
-    setWindowState(windowState() | Qt::WindowMinimized);
+    ownedwindow::minimise(this);
 }
 
 void LauncherPanel::showVersion()

@@ -13,6 +13,7 @@ PanelLabel::PanelLabel(const QString &objectName, const QString &text, QWidget *
 
 void PanelLabel::mousePressEvent(QMouseEvent *event)
 {
+    m_presses.pressed(event);
     emit pressed(event->button(), event->position());
 }
 
@@ -26,7 +27,9 @@ void PanelLabel::mouseReleaseEvent(QMouseEvent *event)
     emit released(event->button(), event->position());
 }
 
-// The second press of a double-click is no new press: it neither presses nor clicks again.
-void PanelLabel::mouseDoubleClickEvent(QMouseEvent *)
+// The second press of a real double-click is no new press; any other double-click is one.
+void PanelLabel::mouseDoubleClickEvent(QMouseEvent *event)
 {
+    if (!m_presses.isSecondPress(event))
+        mousePressEvent(event);
 }

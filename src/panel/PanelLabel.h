@@ -1,4 +1,6 @@
 #pragma once
+#include "panel/PressTracker.h"
+
 #include <QLabel>
 
 // A transparent caption label of the panel that reports its mouse events to the panel.
@@ -19,4 +21,7 @@ protected:
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
+
+private:
+    PressTracker m_presses;
 };

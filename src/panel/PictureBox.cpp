@@ -31,6 +31,7 @@ void PictureBox::paintEvent(QPaintEvent *)
 
 void PictureBox::mousePressEvent(QMouseEvent *event)
 {
+    m_presses.pressed(event);
     if (event->button() == Qt::LeftButton)
         m_leftDown = true;
     emit pressed(event->button(), event->position());
@@ -51,7 +52,10 @@ void PictureBox::mouseReleaseEvent(QMouseEvent *event)
         emit clicked();
 }
 
-// The second press of a double-click is no new press: it neither presses nor clicks again.
-void PictureBox::mouseDoubleClickEvent(QMouseEvent *)
+// The second press of a real double-click neither presses nor clicks again; any other
+// double-click is a press.
+void PictureBox::mouseDoubleClickEvent(QMouseEvent *event)
 {
+    if (!m_presses.isSecondPress(event))
+        mousePressEvent(event);
 }

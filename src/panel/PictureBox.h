@@ -1,4 +1,6 @@
 #pragma once
+#include "panel/PressTracker.h"
+
 #include <QPixmap>
 #include <QWidget>
 
@@ -32,4 +34,5 @@ private:
     QPixmap m_picture;
     bool m_stretch;
     bool m_leftDown = false;
+    PressTracker m_presses;
 };

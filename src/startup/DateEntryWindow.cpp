@@ -9,6 +9,7 @@
 #include "platform/Twips.h"
 
 #include <QBitmap>
+#include <QCloseEvent>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -119,6 +120,12 @@ void DateEntryWindow::accept()
         m_services.dialogs.messageBox(QStringLiteral("请检查输入的数据无误，必须是半角。") + u'\r'
                                           + QStringLiteral("用“ - ”个分隔。"),
                                       MessageIcon::Question, QString());
+        // The message box gave the focus away (to the window manager's choice): the text gets
+        // it back, unchanged and selected, so that the next key corrects it.
+        raise();
+        activateWindow();
+        m_text->setFocus(Qt::OtherFocusReason);
+        m_text->setSelection(0, 10);
         return;
     }
     // The date command of old, as an argument list: the typed text stays one argument, and "--"
@@ -127,4 +134,10 @@ void DateEntryWindow::accept()
     m_services.processes.startDetached(QStringLiteral("timedatectl"),
                                        {QStringLiteral("set-time"), QStringLiteral("--"), text + u' ' + time});
     close();
+}
+
+void DateEntryWindow::closeEvent(QCloseEvent *event)
+{
+    QWidget::closeEvent(event);
+    emit closed();
 }

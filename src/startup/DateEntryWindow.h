@@ -19,6 +19,12 @@ public:
     // Ten characters with '-' as the fifth and the eighth: what the OK button accepts.
     static bool dateTextAccepted(const QString &text, int selectionLength);
 
+signals:
+    void closed();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
 private:
     const AppServices &m_services;
     QLineEdit *m_text; // Text1

@@ -7,6 +7,7 @@
 #include "platform/QtDialogs.h"
 #include "platform/QtMenuPopper.h"
 #include "platform/QtProcessLauncher.h"
+#include "platform/QtTranslations.h"
 #include "startup/StartupChain.h"
 
 #include <QApplication>
@@ -37,6 +38,7 @@ int program::run(QApplication &app)
     QApplication::setApplicationName(QStringLiteral("Orvinta"));
     QGuiApplication::setDesktopFileName(QStringLiteral("org.orvinta.Orvinta"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/orvinta.png")));
+    installQtChineseTranslations(app);
 
     // The windows ask for 宋体; any CJK font at hand stands in, so Chinese never shows as boxes.
     QFont::insertSubstitutions(QStringLiteral("宋体"),

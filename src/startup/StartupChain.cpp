@@ -38,7 +38,16 @@ void StartupChain::start()
     connect(m_reminder.get(), &ReminderWindow::handOverRequested, this, &StartupChain::handOver);
     connect(m_reminder.get(), &ReminderWindow::dateEntryRequested, this,
             [this] { openDateEntry(m_reminder.get()); });
-    connect(m_reminder.get(), &ReminderWindow::closedWithoutHandOver, this, [this] { m_endProgram(); });
+    // Closed through its close box: the program ends, unless a date is still being typed; then it
+    // ends when the date entry window closes.
+    connect(m_reminder.get(), &ReminderWindow::closedWithoutHandOver, this, [this] {
+        if (m_dateEntry && m_dateEntry->isVisible()) {
+            // The date entry window is owned by the reminder, so the toolkit counts it for nothing.
+            QGuiApplication::setQuitOnLastWindowClosed(false);
+            m_endWithDateEntry = true;
+        } else
+            m_endProgram();
+    });
     m_reminder->load();
 }
 
@@ -70,6 +79,10 @@ void StartupChain::openDateEntry(QWidget *owner)
         return;
     }
     m_dateEntry = new DateEntryWindow(m_services, owner);
+    connect(m_dateEntry, &DateEntryWindow::closed, this, [this] {
+        if (m_endWithDateEntry && !m_browser)
+            m_endProgram();
+    });
     m_dateEntry->open();
 }
 

@@ -45,4 +45,5 @@ private:
     std::unique_ptr<BrowserWindow> m_browser;
     QPointer<SplashWindow> m_splash;
     QPointer<DateEntryWindow> m_dateEntry;
+    bool m_endWithDateEntry = false;
 };

@@ -30,6 +30,8 @@ public:
     void messageBox(const QString &text, MessageIcon icon, const std::optional<QString> &title) override
     {
         messages.append({text, icon, title});
+        if (onMessage)
+            onMessage();
     }
     QString inputBox(const QString &prompt, const QString &title, const QString &defaultText) override
     {
@@ -46,6 +48,7 @@ public:
     }
 
     QList<Message> messages;
+    std::function<void()> onMessage; // e.g. the focus moving elsewhere while the box is up
     QList<Input> inputs;
     QList<std::optional<QString>> answers;
     QList<QDate> calendarStarts;

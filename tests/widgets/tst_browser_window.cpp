@@ -1,10 +1,12 @@
 #include "browser/BrowserWindow.h"
+#include "browser/NavigationAddress.h"
 #include "panel/LauncherPanel.h"
 #include "platform/Twips.h"
 #include "support/FakeServices.h"
 #include "support/TempProgramDir.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -59,11 +61,14 @@ class TestBrowserWindow : public QObject
 private slots:
     void initTestCase() { QGuiApplication::setQuitOnLastWindowClosed(false); }
     void openingSteps();
+    void welcomePageOfAnyProgramDirectory_data();
+    void welcomePageOfAnyProgramDirectory();
     void layoutFormulas_data();
     void layoutFormulas();
     void statusDateTime_data();
     void statusDateTime();
     void timerTextsAndBusyMark();
+    void dateAndTimeFitTheirPanel();
     void fastTimerRunsOnlyWhileBusy();
     void closeBoxOnlyMinimisesWithoutTheExactMark_data();
     void closeBoxOnlyMinimisesWithoutTheExactMark();
@@ -86,7 +91,7 @@ void TestBrowserWindow::openingSteps()
 {
     Fixture f;
     QCOMPARE(f.browser->objectName(), QStringLiteral("Browser"));
-    QCOMPARE(f.view->navigations, QStringList{QStringLiteral("file:///") + f.dir.path() + QStringLiteral("/welcome.htm")});
+    QCOMPARE(f.view->navigations, QStringList{QStringLiteral("file://") + f.dir.path() + QStringLiteral("/welcome.htm")});
     QVERIFY(f.browser->windowState() & Qt::WindowMaximized);
     QCOMPARE(f.browser->windowTitle(), QStringLiteral("Browser - "));
 
@@ -118,6 +123,34 @@ void TestBrowserWindow::openingSteps()
     // The first completed navigation replaces "URL HERE".
     f.view->complete(QStringLiteral("file:///somewhere/welcome.htm"));
     QCOMPARE(address->text(), QStringLiteral("file:///somewhere/welcome.htm"));
+}
+
+void TestBrowserWindow::welcomePageOfAnyProgramDirectory_data()
+{
+    QTest::addColumn<QString>("directory");
+    QTest::newRow("plain") << QStringLiteral("Orvinta");
+    QTest::newRow("hash") << QStringLiteral("C# tools");
+    QTest::newRow("question mark") << QStringLiteral("why?");
+    QTest::newRow("percent") << QStringLiteral("100%20off");
+    QTest::newRow("Chinese") << QStringLiteral("电视 节目");
+}
+
+// The address opens the welcome page of that very directory, whatever its name holds.
+void TestBrowserWindow::welcomePageOfAnyProgramDirectory()
+{
+    QFETCH(QString, directory);
+    TempProgramDir dir;
+    QVERIFY(QDir(dir.path()).mkdir(directory));
+    const QString programDir = dir.file(directory);
+    FakeServiceSet fakes;
+    const AppServices services = fakes.services(programDir);
+    BrowserWindow browser(services);
+    browser.load();
+    const QStringList navigations = fakes.webViews.first()->navigations;
+    QCOMPARE(navigations.size(), 1);
+    const QUrl url = navigationUrl(navigations.first());
+    QCOMPARE(url.scheme(), QStringLiteral("file"));
+    QCOMPARE(url.toLocalFile(), programDir + QStringLiteral("/welcome.htm"));
 }
 
 void TestBrowserWindow::layoutFormulas_data()
@@ -224,6 +257,25 @@ void TestBrowserWindow::timerTextsAndBusyMark()
     f.browser->refreshStatus();
     QCOMPARE(f.child<QLabel>("Panel1")->text(), QStringLiteral("忙..."));
     QCOMPARE(f.browser->windowTitle(), QStringLiteral("Browser - CCTV 节目表"));
+}
+
+// The date and time fit their panel with the CJK font that stands in for 宋体, seconds included.
+void TestBrowserWindow::dateAndTimeFitTheirPanel()
+{
+    const QFont before = QApplication::font();
+    QFont standIn(QStringLiteral("WenQuanYi Zen Hei"));
+    standIn.setPointSize(9);
+    QApplication::setFont(standIn);
+    {
+        Fixture f;
+        f.fakes.clock.time = QDateTime(QDate(2026, 12, 28), QTime(22, 58, 58));
+        f.browser->refreshStatus();
+        auto *panel2 = f.child<QLabel>("Panel2");
+        QCOMPARE(panel2->text(), QStringLiteral("2026 年 12月 28日  下午 10:58:58"));
+        QVERIFY2(panel2->width() >= panel2->sizeHint().width(), "the seconds are cut off");
+        QVERIFY(panel2->width() >= twips::toPx(2850));
+    }
+    QApplication::setFont(before);
 }
 
 void TestBrowserWindow::fastTimerRunsOnlyWhileBusy()

@@ -49,7 +49,9 @@ private slots:
     void dropPoints();
     void dropPointsFollowTheDraggedPanel();
     void buttonsOpenOnlyOnCompleteLeftClick();
-    void doubleClickOpensOnce();
+    void realDoubleClickActsOnce();
+    void pressArrivingAsDoubleClickOpensTheMenu_data();
+    void pressArrivingAsDoubleClickOpensTheMenu();
     void siteAddresses_data();
     void siteAddresses();
     void guideEntriesDispatchByName_data();
@@ -288,17 +290,53 @@ void TestPanelMenus::buttonsOpenOnlyOnCompleteLeftClick()
     QVERIFY(f.fakes.menus.shown.isEmpty());
 }
 
-void TestPanelMenus::doubleClickOpensOnce()
+// Both presses on the control and nothing in between: the second neither presses nor clicks.
+// (A menu control's second press goes to the menu its first one opened.)
+void TestPanelMenus::realDoubleClickActsOnce()
 {
     PanelFixture f;
     f.load();
-    for (const QString &control : {u"Command1"_s, u"Label2"_s}) {
+    for (const QString &control : {u"Command4"_s, u"Label4"_s}) {
         f.press(control);
         f.release(control);
         f.send(control, QEvent::MouseButtonDblClick);
         f.release(control);
     }
-    QCOMPARE(f.fakes.menus.shown.size(), 2);
+    QCOMPARE(f.web.navigations.size(), 2);
+}
+
+// The platform makes a press a double-click by its time alone. When the menu that the first
+// press opened has closed (a choice with the keyboard, Escape), or the first press went to a
+// pop-up, the second press is a press of its own and opens the menu.
+void TestPanelMenus::pressArrivingAsDoubleClickOpensTheMenu_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<bool>("firstPressHere");
+    QTest::addColumn<int>("menus");
+    QTest::newRow("Command1 after its menu") << u"Command1"_s << true << 2;
+    QTest::newRow("Label1 after its menu") << u"Label1"_s << true << 2;
+    QTest::newRow("Label3 after its menu") << u"Label3"_s << true << 2;
+    QTest::newRow("PopInfo after its menu") << u"PopInfo"_s << true << 2;
+    QTest::newRow("Label6 after its menu") << u"Label6"_s << true << 2;
+    QTest::newRow("Command2, first press in a pop-up") << u"Command2"_s << false << 1;
+    QTest::newRow("Label2, first press in a pop-up") << u"Label2"_s << false << 1;
+}
+
+void TestPanelMenus::pressArrivingAsDoubleClickOpensTheMenu()
+{
+    QFETCH(QString, control);
+    QFETCH(bool, firstPressHere);
+    QFETCH(int, menus);
+    PanelFixture f;
+    f.load();
+    if (firstPressHere) {
+        f.press(control);
+        f.release(control);
+        QCOMPARE(f.fakes.menus.shown.size(), 1);
+    }
+    f.send(control, QEvent::MouseButtonDblClick);
+    f.release(control);
+    QCOMPARE(f.fakes.menus.shown.size(), menus);
 }
 
 void TestPanelMenus::siteAddresses_data()

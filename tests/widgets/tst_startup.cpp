@@ -91,6 +91,8 @@ private slots:
     void startUpOrder_data();
     void startUpOrder();
     void reminderCloseBoxEndsTheProgramOnlyBeforeHandOver();
+    void reminderClosedWhileADateIsTyped_data();
+    void reminderClosedWhileADateIsTyped();
     void checkBoxWritesTheSwitch();
     void failedSwitchWriteIsReported_data();
     void failedSwitchWriteIsReported();
@@ -250,6 +252,34 @@ void TestStartup::reminderCloseBoxEndsTheProgramOnlyBeforeHandOver()
     QCOMPARE(handedOver.ended, 0);
 }
 
+// The date being typed is not lost: the program ends when the date entry window closes.
+void TestStartup::reminderClosedWhileADateIsTyped_data()
+{
+    QTest::addColumn<bool>("accept");
+    QTest::newRow("then OK") << true;
+    QTest::newRow("then cancel") << false;
+}
+
+void TestStartup::reminderClosedWhileADateIsTyped()
+{
+    QFETCH(bool, accept);
+    Chain c;
+    c.start();
+    QTest::mouseClick(childOf<QPushButton>(c.chain.reminder(), "Command2"), Qt::LeftButton);
+    QPointer<DateEntryWindow> form3 = c.chain.dateEntry();
+    QVERIFY(form3 && form3->isVisible());
+    c.chain.reminder()->close();
+    QCOMPARE(c.ended, 0);
+    QVERIFY(form3->isVisible());
+    QVERIFY(!QGuiApplication::quitOnLastWindowClosed());
+
+    childOf<QLineEdit>(form3, "Text1")->insert(QStringLiteral("2003-05-01"));
+    QTest::mouseClick(childOf<QPushButton>(form3, accept ? "Command1" : "Command2"), Qt::LeftButton);
+    QCOMPARE(c.fakes.processes.started.size(), accept ? 1 : 0);
+    QCOMPARE(c.ended, 1);
+    QVERIFY(!c.chain.browser());
+}
+
 void TestStartup::checkBoxWritesTheSwitch()
 {
     Chain c;
@@ -362,6 +392,11 @@ void TestStartup::dateText()
     QPointer<DateEntryWindow> alive(form3);
     auto *text = childOf<QLineEdit>(form3, "Text1");
     text->insert(typed); // as typed; key clicks only know ASCII
+    c.fakes.dialogs.onMessage = [&] {
+        c.chain.browser()->activateWindow();
+        childOf<QLineEdit>(c.chain.browser(), "Text2")->setFocus();
+        QVERIFY(QTest::qWaitForWindowActive(c.chain.browser()));
+    };
     QTest::mouseClick(childOf<QPushButton>(form3, "Command1"), Qt::LeftButton);
 
     if (accepted) {
@@ -380,6 +415,9 @@ void TestStartup::dateText()
         QCOMPARE(m.title, std::optional<QString>(QString()));
         QVERIFY(form3->isVisible());
         QCOMPARE(text->text(), typed);
+        QCOMPARE(text->selectedText(), typed);
+        // The message box had moved the focus to the browser's address box.
+        QTRY_COMPARE(QApplication::focusWidget(), text);
         QCOMPARE(text->selectedText(), typed);
     }
 }

@@ -1,0 +1,14 @@
+#include "startup/StartChecks.h"
+
+#include "browser/EngineSandbox.h"
+
+QString startProblem()
+{
+    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
+        && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        return QStringLiteral(
+            "Orvinta needs a graphical display and there is none (DISPLAY is not set): start it from a desktop "
+            "session, over ssh -X, or in a virtual one with xvfb-run -a make run.");
+    // The Qt WebEngine engine's own condition.
+    return webEngineSandboxProblem();
+}
