@@ -37,11 +37,11 @@ public:
     OwnerLink(QWidget *owned, QWidget *owner) : QObject(owned), m_owned(owned), m_owner(owner)
     {
         owned->installEventFilter(this);
-        // Qt maps the window and only then reports it visible: the owner goes on after Qt's own
-        // properties, which would otherwise wipe it.
+        // Qt reports the window visible before it writes its properties and maps it: the owner
+        // goes on afterwards, or Qt's own properties would wipe it.
         connect(owned->windowHandle(), &QWindow::visibleChanged, this, [this](bool visible) {
             if (visible)
-                update();
+                QMetaObject::invokeMethod(this, &OwnerLink::update, Qt::QueuedConnection);
         });
     }
 

@@ -72,11 +72,69 @@ inline std::optional<Window> find(const QList<Window> &windows, const std::funct
     return std::nullopt;
 }
 
+// Moves the pointer to the point as a person does, arriving from a little way off, and clicks.
+// (Pressing twice at the same spot without moving makes a double-click of the second press.)
 inline void click(const Window &window, const QPoint &at)
 {
+    const QPoint from = at + QPoint(at.x() > 40 ? -30 : 30, at.y() > 30 ? -20 : 20);
     run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("--window"), window.id,
-                                    QString::number(at.x()), QString::number(at.y()), QStringLiteral("click"),
+                                    QString::number(from.x()), QString::number(from.y()), QStringLiteral("sleep"),
+                                    QStringLiteral("0.1"), QStringLiteral("mousemove"), QStringLiteral("--window"),
+                                    window.id, QString::number(at.x()), QString::number(at.y()),
+                                    QStringLiteral("sleep"), QStringLiteral("0.1"), QStringLiteral("click"),
                                     QStringLiteral("1")});
+}
+
+// Presses and releases the left button again where the pointer is, without moving it.
+inline void clickAgainWithoutMoving()
+{
+    run(QStringLiteral("xdotool"), {QStringLiteral("click"), QStringLiteral("1")});
+}
+
+// X window ids as xdotool gives them (decimal) from a root window property of window ids.
+inline QStringList rootWindowList(const char *property)
+{
+    const QString out = run(QStringLiteral("xprop"), {QStringLiteral("-root"), QString::fromLatin1(property)});
+    QStringList ids;
+    const qsizetype hash = out.indexOf(u'#');
+    if (hash < 0)
+        return ids;
+    for (const QString &hex : out.mid(hash + 1).split(u',', Qt::SkipEmptyParts))
+        ids << QString::number(hex.trimmed().toULongLong(nullptr, 16));
+    return ids;
+}
+
+// One property of a window as xprop prints it, e.g. "WM_TRANSIENT_FOR(WINDOW): window id # 0x40000a".
+inline QString windowProperty(const QString &id, const char *property)
+{
+    return run(QStringLiteral("xprop"), {QStringLiteral("-id"), id, QString::fromLatin1(property)}).trimmed();
+}
+
+// The window id of a window-valued property, in xdotool's decimal form, or empty.
+inline QString windowOf(const QString &id, const char *property)
+{
+    const QString text = windowProperty(id, property);
+    const qsizetype hash = text.indexOf(u'#');
+    return hash < 0 ? QString() : QString::number(text.mid(hash + 1).trimmed().toULongLong(nullptr, 16));
+}
+
+// True when the window manager stacks `upper` above `lower` (both managed windows).
+inline bool stackedAbove(const QString &upper, const QString &lower)
+{
+    const QStringList stacking = rootWindowList("_NET_CLIENT_LIST_STACKING");
+    const qsizetype u = stacking.indexOf(upper), l = stacking.indexOf(lower);
+    return u >= 0 && l >= 0 && u > l;
+}
+
+// A window manager runs in the display (scripts/run-tests.sh starts openbox in its own).
+inline bool windowManagerRuns()
+{
+    return !rootWindowList("_NET_SUPPORTING_WM_CHECK").isEmpty();
+}
+
+inline QString focusedWindow()
+{
+    return run(QStringLiteral("xdotool"), {QStringLiteral("getwindowfocus")}).trimmed();
 }
 
 inline void keys(const QStringList &names)
