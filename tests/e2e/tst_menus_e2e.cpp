@@ -260,11 +260,12 @@ void TestMenusEndToEnd::customSlotIsDefinedAndOpensAfterARestart()
     xdesktop::focus(*addressBox);
     xdesktop::keys({QStringLiteral("ctrl+a")});
     xdesktop::type(address);
+    const QList<Window> beforeMessage = windows();
     xdesktop::keys({Return});
 
-    // The information message: a new window that is neither panel, browser nor input box.
+    // The information message: a new window that is no input box.
     const auto message = waitForWindow([&](const Window &w) {
-        return !isPanel(w) && !isBrowser(w) && !isInputBox(w);
+        return !isInputBox(w) && !xdesktop::find(beforeMessage, [&](const Window &b) { return b.id == w.id; });
     }, 10000);
     QVERIFY2(message, "the information message did not appear");
     xdesktop::focus(*message);

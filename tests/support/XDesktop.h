@@ -142,10 +142,12 @@ inline void keys(const QStringList &names)
     run(QStringLiteral("xdotool"), QStringList{QStringLiteral("key")} + names);
 }
 
-// Gives the window the keyboard focus (no window manager is needed for this).
+// Gives the window the keyboard focus: through the window manager when one runs (as a click on
+// the window would), else directly.
 inline void focus(const Window &window)
 {
-    run(QStringLiteral("xdotool"), {QStringLiteral("windowfocus"), QStringLiteral("--sync"), window.id});
+    run(QStringLiteral("xdotool"), {windowManagerRuns() ? QStringLiteral("windowactivate") : QStringLiteral("windowfocus"),
+                                    QStringLiteral("--sync"), window.id});
 }
 
 // Types the text into the window that has the keyboard focus.

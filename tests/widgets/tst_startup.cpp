@@ -1,5 +1,6 @@
 #include "browser/BrowserWindow.h"
 #include "panel/LauncherPanel.h"
+#include "platform/QtTranslations.h"
 #include "platform/Version.h"
 #include "profile/ProfileFile.h"
 #include "startup/DateEntryWindow.h"
@@ -17,6 +18,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
+#include <QTranslator>
 #include <QtTest>
 
 #include <memory>
@@ -106,6 +108,8 @@ private slots:
     void dateEntryTakesTenCharactersAtMost();
     void dateEntryCancel();
     void oneDateEntryWindowAtATime();
+
+    void qtDialogsSpeakChinese();
 };
 
 void TestStartup::versionCaptions_data()
@@ -464,6 +468,20 @@ void TestStartup::oneDateEntryWindowAtATime()
     QCOMPARE(c.chain.dateEntry(), first);
     QCOMPARE(browser->findChildren<DateEntryWindow *>().size(), 1);
     QVERIFY(first->isVisible());
+}
+
+// Qt's own texts come from Qt's Chinese catalogues, whatever the machine's locale.
+void TestStartup::qtDialogsSpeakChinese()
+{
+    QCOMPARE(installQtChineseTranslations(*qApp), 2);
+    QCOMPARE(QCoreApplication::translate("QPlatformTheme", "OK"), QStringLiteral("确定"));
+    QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("取消"));
+    QCOMPARE(QCoreApplication::translate("QPrintDialog", "Print"), QStringLiteral("打印"));
+    QCOMPARE(QCoreApplication::translate("QFileDialog", "File &name:"), QStringLiteral("文件名称(&N)："));
+    for (QTranslator *translator : qApp->findChildren<QTranslator *>()) {
+        QCoreApplication::removeTranslator(translator);
+        delete translator;
+    }
 }
 
 QTEST_MAIN(TestStartup)
