@@ -99,8 +99,12 @@ void TestStartupEndToEnd::switchOffOpensPanelBrowserAndSplash()
     QVERIFY(xdesktop::find(shown, isPanel));
 
     // 网页 > 退出 (the last item): the program ends at once and cleanly.
+    const QList<Window> before = windows();
     xdesktop::click(*browser, QPoint(18, 10));
-    QTest::qWait(500);
+    QVERIFY2(waitForWindow([&](const Window &w) {
+                 return !xdesktop::find(before, [&](const Window &b) { return b.id == w.id; });
+             }, 10000),
+             "the browser's menu did not open");
     xdesktop::keys({QStringLiteral("Up"), QStringLiteral("Return")});
     QVERIFY2(m_program.waitForFinished(30000), "the exit command did not end the program");
     QCOMPARE(m_program.exitStatus(), QProcess::NormalExit);
