@@ -1,37 +1,16 @@
-#include "platform/Twips.h"
 #include "support/PageServer.h"
 #include "support/TempProgramDir.h"
-#include "support/XDesktop.h"
+#include "support/ProgramSession.h"
 
 #include <QDate>
 #include <QProcess>
 #include <QtTest>
 
-using xdesktop::Window;
+using namespace windows;
+using namespace keys;
 
 namespace {
-const QString BrowserPrefix = QStringLiteral("Browser - ");
-const QSize SplashSize = twips::size(4680, 3090);
-constexpr int PanelWidth = 216; // 3240 twips
-
-bool isBrowser(const Window &w) { return w.name.startsWith(BrowserPrefix); }
-bool isSplash(const Window &w) { return w.geometry.size() == SplashSize; }
-bool isPanel(const Window &w) { return w.geometry.width() == PanelWidth && !isBrowser(w); }
-
-const QString Down = QStringLiteral("Down");
-const QString Right = QStringLiteral("Right");
-const QString Return = QStringLiteral("Return");
-
-QStringList repeat(const QString &key, int times)
-{
-    QStringList keys;
-    for (int i = 0; i < times; ++i)
-        keys << key;
-    return keys;
-}
-
 // The guide menu drops from "电视节目预告" (Label1); these walk it to an entry.
-const QPoint GuideLabel = twips::point(1080 + 1575 / 2, 480 + 255 / 2);
 const QStringList ToCctv5 = QStringList{Down, Right} + repeat(Down, 8) + QStringList{Return};
 const QStringList ToAnhuiGuide = repeat(Down, 6) + QStringList{Right, Right, Return}; // 其他地方台 > 安徽卫视 > 电视指南
 
@@ -61,21 +40,13 @@ private slots:
     void tomorrowFromTheStatusBarMenuAndTodayAgain();
 
 private:
-    void startProgram();
-    void endProgram();
-    QList<Window> windows() const { return xdesktop::visibleWindows(m_program.processId()); }
-    std::optional<Window> waitForWindow(const std::function<bool(const Window &)> &match, int timeoutMs);
-    std::optional<Window> waitForNewWindow(const QList<Window> &before);
-    bool waitGone(const Window &window);
-    bool chooseFromPanel(const QStringList &keys);
     bool chooseFromStatusBar(const QStringList &keys);
     QStringList guidePaths() const;
     bool nextGuidePathIs(const std::function<QString(const QDate &)> &pathFor, const QDate &dayBefore, int daysAhead);
 
     PageServer m_server;
     TempProgramDir m_dir;
-    QProcess m_program;
-    std::optional<Window> m_panel;
+    ProgramSession m_program;
     int m_seen = 0; // guide pages already checked
 };
 
@@ -85,6 +56,7 @@ void TestGuideDayEndToEnd::initTestCase()
         QSKIP("needs an X display and xdotool (scripts/run-tests.sh provides them)");
     QVERIFY(m_server.port() != 0);
     QVERIFY(xdesktop::copyProgramDir(QStringLiteral(ORVINTA_PROGRAM_DIR), m_dir.path()));
+    m_program.setProgramDir(m_dir.path());
     m_dir.writeBytes(QStringLiteral("UserSettings.dat"), "[DISPALERT]\r\nALERT=0\r\n");
     const QString base = QStringLiteral("http://127.0.0.1:%1/").arg(m_server.port());
     m_dir.writeText(QStringLiteral("tv.dat"), QStringLiteral("[CCTV]\r\nCCTV=") + base + QStringLiteral("cctv/\r\n")
@@ -93,86 +65,22 @@ void TestGuideDayEndToEnd::initTestCase()
 
 void TestGuideDayEndToEnd::cleanup()
 {
-    if (m_program.state() != QProcess::NotRunning) {
-        m_program.kill();
-        m_program.waitForFinished(10000);
-    }
-}
-
-void TestGuideDayEndToEnd::startProgram()
-{
-    m_program.setProgram(m_dir.file(QStringLiteral("orvinta")));
-    m_program.setWorkingDirectory(QDir::tempPath());
-    m_program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    m_program.start();
-    QVERIFY(m_program.waitForStarted(10000));
-    QVERIFY2(waitForWindow(isBrowser, 60000), "the browser window did not appear");
-    QVERIFY2(xdesktop::waitUntil([&] { return !xdesktop::find(windows(), isSplash); }, 30000),
-             "the splash did not close");
-    m_panel = xdesktop::find(windows(), isPanel);
-    QVERIFY2(m_panel, "the panel is not shown");
-}
-
-// 网页 > 退出 (its last item) ends the program.
-void TestGuideDayEndToEnd::endProgram()
-{
-    const auto browser = xdesktop::find(windows(), isBrowser);
-    QVERIFY(browser);
-    const QList<Window> before = windows();
-    xdesktop::click(*browser, QPoint(18, 10));
-    QVERIFY2(waitForNewWindow(before), "the browser's menu did not open");
-    xdesktop::keys({QStringLiteral("Up"), Return});
-    QVERIFY2(m_program.waitForFinished(30000), "the exit command did not end the program");
-    QCOMPARE(m_program.exitCode(), 0);
-}
-
-std::optional<Window> TestGuideDayEndToEnd::waitForWindow(const std::function<bool(const Window &)> &match, int timeoutMs)
-{
-    std::optional<Window> found;
-    xdesktop::waitUntil([&] { return bool(found = xdesktop::find(windows(), match)); }, timeoutMs);
-    return found;
-}
-
-std::optional<Window> TestGuideDayEndToEnd::waitForNewWindow(const QList<Window> &before)
-{
-    return waitForWindow([&](const Window &w) {
-        return !xdesktop::find(before, [&](const Window &b) { return b.id == w.id; });
-    }, 10000);
-}
-
-bool TestGuideDayEndToEnd::waitGone(const Window &window)
-{
-    return xdesktop::waitUntil([&] { return !xdesktop::find(windows(), [&](const Window &w) { return w.id == window.id; }); },
-                               10000);
-}
-
-// Presses the guide label on the panel and walks its menu with the keys.
-bool TestGuideDayEndToEnd::chooseFromPanel(const QStringList &keys)
-{
-    const QList<Window> before = windows();
-    xdesktop::click(*m_panel, GuideLabel);
-    const auto menu = waitForNewWindow(before);
-    if (!menu) {
-        qWarning("the guide menu did not open");
-        return false;
-    }
-    xdesktop::keys(keys);
-    return waitGone(*menu);
+    m_program.kill();
 }
 
 // Right-clicks the browser window's status bar, as a person would, and walks its menu.
 bool TestGuideDayEndToEnd::chooseFromStatusBar(const QStringList &keys)
 {
-    const auto browser = xdesktop::find(windows(), isBrowser);
+    const auto browser = xdesktop::find(m_program.shown(), isBrowser);
     if (!browser)
         return false;
-    const QList<Window> before = windows();
+    const QList<Window> before = m_program.shown();
     // The status bar is the window's bottom strip (255 twips): move there, then press the right button.
     const QPoint at(browser->geometry.width() / 3, browser->geometry.height() - twips::toPx(255) / 2);
     xdesktop::run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("--window"), browser->id,
                                               QString::number(at.x()), QString::number(at.y())});
     xdesktop::run(QStringLiteral("xdotool"), {QStringLiteral("click"), QStringLiteral("3")});
-    const auto menu = waitForNewWindow(before);
+    const auto menu = m_program.waitForNewWindow(before);
     if (!menu) {
         qWarning("the status bar's menu did not open");
         return false;
@@ -184,7 +92,7 @@ bool TestGuideDayEndToEnd::chooseFromStatusBar(const QStringList &keys)
         return false;
     }
     xdesktop::keys(keys);
-    return waitGone(*menu);
+    return m_program.waitUntilGone(*menu);
 }
 
 // The guide pages the server was asked for, in order (the web engine's own requests left out).
@@ -216,31 +124,29 @@ bool TestGuideDayEndToEnd::nextGuidePathIs(const std::function<QString(const QDa
 
 void TestGuideDayEndToEnd::tomorrowFromTheStatusBarMenuAndTodayAgain()
 {
-    startProgram();
-    if (QTest::currentTestFailed())
-        return;
+    QVERIFY(m_program.startAndWaitUntilReady());
 
     QDate day = QDate::currentDate();
-    QVERIFY(chooseFromPanel(ToCctv5));
+    QVERIFY(m_program.choose(Label1, ToCctv5));
     QVERIFY2(nextGuidePathIs(cctv5Path, day, 0), "CCTV5 before any choice of day");
 
     // Tomorrow: the page open now stays (the server is asked for nothing), the next entries ask for tomorrow.
     day = QDate::currentDate();
     QVERIFY2(chooseFromStatusBar(Tomorrow), "明天的节目");
-    QVERIFY(chooseFromPanel(ToAnhuiGuide));
+    QVERIFY(m_program.choose(Label1, ToAnhuiGuide));
     QVERIFY2(nextGuidePathIs(anhuiPath, day, 1), "电视指南AH after 明天的节目");
-    QVERIFY(chooseFromPanel(ToCctv5));
+    QVERIFY(m_program.choose(Label1, ToCctv5));
     QVERIFY2(nextGuidePathIs(cctv5Path, day, 1), "CCTV5 after 明天的节目");
 
     // Today again.
     day = QDate::currentDate();
     QVERIFY2(chooseFromStatusBar(Today), "今天的节目");
-    QVERIFY(chooseFromPanel(ToCctv5));
+    QVERIFY(m_program.choose(Label1, ToCctv5));
     QVERIFY2(nextGuidePathIs(cctv5Path, day, 0), "CCTV5 after 今天的节目");
-    QVERIFY(chooseFromPanel(ToAnhuiGuide));
+    QVERIFY(m_program.choose(Label1, ToAnhuiGuide));
     QVERIFY2(nextGuidePathIs(anhuiPath, day, 0), "电视指南AH after 今天的节目");
 
-    endProgram();
+    QVERIFY(m_program.exitThroughMenu());
 }
 
 QTEST_GUILESS_MAIN(TestGuideDayEndToEnd)
