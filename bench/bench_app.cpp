@@ -1,10 +1,11 @@
 // The program itself, with marks printed when the panel shows, the welcome page has loaded and
 // the splash has gone.
 #include "Marks.h"
+#include "browser/BrowserWindow.h"
+#include "browser/WebView.h"
 #include "startup/Program.h"
 
 #include <QApplication>
-#include <QWebEngineView>
 
 int main(int argc, char *argv[])
 {
@@ -17,9 +18,9 @@ int main(int argc, char *argv[])
             Q_UNUSED(once);
         } else if (static bool hooked = false; !hooked && w->objectName() == QLatin1String("Browser")) {
             hooked = true;
-            if (auto *view = w->findChild<QWebEngineView *>()) {
+            if (auto *browser = qobject_cast<BrowserWindow *>(w)) {
                 auto connection = std::make_shared<QMetaObject::Connection>();
-                *connection = QObject::connect(view, &QWebEngineView::loadFinished, [connection](bool) {
+                *connection = QObject::connect(&browser->webView(), &WebView::NavigateComplete2, [connection] {
                     mark("loaded");
                     QObject::disconnect(*connection);
                 });

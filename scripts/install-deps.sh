@@ -3,8 +3,9 @@
 set -euo pipefail
 packages=(
   cmake make g++ pkg-config
-  qt6-base-dev qt6-declarative-dev qt6-webengine-dev libqt6webenginecore6-bin libgl-dev libxcb1-dev
-  qt6-translations-l10n
+  qt6-base-dev libgl-dev libxcb1-dev qt6-translations-l10n
+  libwebkit2gtk-4.1-dev libpoppler-qt6-dev bubblewrap xdg-dbus-proxy
+  qt6-declarative-dev qt6-webengine-dev libqt6webenginecore6-bin
   xvfb xauth xdotool x11-utils imagemagick openbox xsettingsd
   fonts-wqy-zenhei python3
 )

@@ -4,8 +4,8 @@
 
 class QWidget;
 
-// The operations of the embedded web view. EngineWebView implements them over Qt WebEngine;
-// tests use a recording fake. Navigate throws Failure when it cannot take an address.
+// The operations of the embedded web view. WebKitGtkWebView implements them over WebKitGTK,
+// EngineWebView over Qt WebEngine (browser/WebEngine.h picks one); tests use a recording fake. Navigate throws Failure when it cannot take an address.
 class WebView : public QObject
 {
     Q_OBJECT
@@ -30,7 +30,7 @@ public:
     // The widget to place in a window.
     virtual QWidget *widget() = 0;
 
-signals:
+Q_SIGNALS:
     void NavigateComplete2();
     void busyChanged(bool busy);
 };

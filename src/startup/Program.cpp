@@ -1,6 +1,6 @@
 #include "startup/Program.h"
 
-#include "browser/EngineWebView.h"
+#include "browser/WebEngine.h"
 #include "guides/GuideDay.h"
 #include "platform/AppServices.h"
 #include "platform/Clock.h"
@@ -11,26 +11,12 @@
 #include "startup/StartupChain.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QQuickWindow>
 #include <QFont>
 #include <QIcon>
 
-namespace {
-bool hasGpuRenderNode()
-{
-    return !QDir(QStringLiteral("/dev/dri")).entryList({QStringLiteral("renderD*")}, QDir::System).isEmpty();
-}
-} // namespace
-
 void program::prepare()
 {
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    // Without a GPU, OpenGL runs on a software rasteriser that composes the whole browser window
-    // for every repaint of the status bar's clock; the software scene graph redraws only what
-    // changed, which keeps the program quiet while it waits and loads pages faster.
-    if (!hasGpuRenderNode())
-        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    webengine::prepare();
 }
 
 int program::run(QApplication &app)
@@ -55,7 +41,7 @@ int program::run(QApplication &app)
     GuideDay guideDay(clock);
     QtMenuPopper menus;
     const AppServices services{QCoreApplication::applicationDirPath(), dialogs, processes, clock, guideDay, menus,
-                               [](QWidget *parent) -> WebView * { return new EngineWebView(parent); }};
+                               &webengine::create};
 
     StartupChain chain(services, &StartupChain::endProgramAtOnce);
     chain.start();

@@ -1,94 +1,290 @@
-#include "browser/EngineWebView.h"
+// The web view of the engine this build was made with, against a page server on 127.0.0.1.
+#include "browser/WebEngine.h"
+#include "browser/WebView.h"
 #include "platform/Failure.h"
 #include "support/PageServer.h"
 
-#include <QApplication>
-#include <QSignalSpy>
+#ifdef ORVINTA_WEB_ENGINE_webkitgtk
+#include "browser/WebKitGtkWebView.h"
+#else
+#include "browser/EngineWebView.h"
 #include <QWebEngineView>
+#endif
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QPageLayout>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
+
+#include <functional>
+
+namespace {
+const QString GuideTitle = QStringLiteral("今日节目 Guide");
+
+// Acts on the next modal dialog of the given kind once it is up, as a person would.
+template <typename Dialog>
+void whenDialogShows(const std::function<bool(Dialog *)> &act)
+{
+    auto *poll = new QTimer(qApp);
+    poll->setInterval(50);
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, act] {
+        auto *dialog = qobject_cast<Dialog *>(QApplication::activeModalWidget());
+        if (dialog && dialog->isVisible() && act(dialog))
+            poll->deleteLater();
+    });
+    poll->start();
+}
+
+// An address on 127.0.0.1 where nothing listens.
+quint16 closedPort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost);
+    return probe.serverPort();
+}
+} // namespace
 
 class TestEngineWebView : public QObject
 {
     Q_OBJECT
 private slots:
-    void loadsAPageFromALocalServer();
+    void initTestCase();
+    void init();
+    void cleanup();
+    void loadRaisesItsEventsInOrder();
+    void failedLoadCompletesOnceAndEndsBusy();
+    void samePageNavigationCompletesWithoutALoad();
     void refusesAnAddressItCannotTake();
-    void samePageNavigationsComplete();
+    void saveWritesAnMhtmlFileHoldingThePage();
+    void previewShowsThePrintedPages();
+    void printingToAPdfFileGivesPages();
+    void findFindsTheText();
+
+private:
+    QString guideAddress() const { return QStringLiteral("127.0.0.1:%1/guide.html").arg(m_server.port()); }
+    bool loadGuide();
+
+    PageServer m_server;
+    std::unique_ptr<QWidget> m_window;
+    WebView *m_web = nullptr;
+    QStringList m_events;
 };
 
-void TestEngineWebView::loadsAPageFromALocalServer()
+void TestEngineWebView::initTestCase()
 {
-    PageServer server;
-    QVERIFY(server.port() != 0);
-    EngineWebView web;
-    web.widget()->resize(640, 480);
-    web.widget()->show();
-    QSignalSpy busy(&web, &WebView::busyChanged);
-    QSignalSpy completed(&web, &WebView::NavigateComplete2);
+    if (QGuiApplication::platformName() == u"offscreen")
+        QSKIP("needs an X display (scripts/run-tests.sh provides one)");
+    QVERIFY(m_server.port() != 0);
+}
 
-    // Without a scheme the address opens as http://.
-    const QString address = QStringLiteral("127.0.0.1:%1/guide.html").arg(server.port());
-    web.Navigate(address);
-    QVERIFY(web.Busy()); // from the call on, not only once the engine has started
-    QTRY_VERIFY_WITH_TIMEOUT(completed.size() >= 1, 60000);
-    QTRY_COMPARE_WITH_TIMEOUT(web.LocationName(), QStringLiteral("今日节目 Guide"), 10000);
-    QCOMPARE(web.LocationURL(), QStringLiteral("http://") + address);
-    QVERIFY(!web.Busy());
-    QVERIFY(busy.size() >= 2);
-    QCOMPARE(busy.first().first().toBool(), true);
-    QCOMPARE(busy.last().first().toBool(), false);
-    QVERIFY(server.requests.contains(QStringLiteral("GET /guide.html HTTP/1.1")));
+void TestEngineWebView::init()
+{
+    m_window = std::make_unique<QWidget>();
+    m_window->resize(800, 600);
+    m_web = webengine::create(m_window.get());
+    m_web->widget()->setGeometry(0, 0, 800, 600);
+    m_window->show();
+    m_events.clear();
+    connect(m_web, &WebView::busyChanged, this, [this](bool busy) { m_events << (busy ? "busy" : "idle"); });
+    connect(m_web, &WebView::NavigateComplete2, this, [this] { m_events << QStringLiteral("complete"); });
+}
+
+void TestEngineWebView::cleanup()
+{
+    m_window.reset();
+    m_web = nullptr;
+}
+
+bool TestEngineWebView::loadGuide()
+{
+    m_web->Navigate(guideAddress());
+    return QTest::qWaitFor([this] { return m_events.contains(u"complete") && !m_web->Busy(); }, 60000)
+        && QTest::qWaitFor([this] { return m_web->LocationName() == GuideTitle; }, 10000);
+}
+
+void TestEngineWebView::loadRaisesItsEventsInOrder()
+{
+    // Without a scheme the address opens as http://; Busy holds from Navigate on.
+    m_web->Navigate(guideAddress());
+    QVERIFY(m_web->Busy());
+    QTRY_VERIFY_WITH_TIMEOUT(m_events.contains(u"complete"), 60000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_web->LocationName(), GuideTitle, 10000);
+    QCOMPARE(m_events, QStringList({"busy", "idle", "complete"}));
+    QVERIFY(!m_web->Busy());
+    QCOMPARE(m_web->LocationURL(), QStringLiteral("http://") + guideAddress());
+    QCOMPARE(m_server.paths().last(), QStringLiteral("/guide.html"));
+
+    // Back and forward with history; with none they do nothing.
+    m_web->Navigate(guideAddress() + QStringLiteral("?day=2"));
+    QTRY_VERIFY_WITH_TIMEOUT(m_web->LocationURL().endsWith(u"?day=2") && !m_web->Busy(), 60000);
+    m_web->GoBack();
+    QTRY_VERIFY_WITH_TIMEOUT(m_web->LocationURL() == QStringLiteral("http://") + guideAddress() && !m_web->Busy(), 60000);
+    m_web->GoForward();
+    QTRY_VERIFY_WITH_TIMEOUT(m_web->LocationURL().endsWith(u"?day=2") && !m_web->Busy(), 60000);
+    m_web->GoForward();
+    QTest::qWait(200);
+    QVERIFY(m_web->LocationURL().endsWith(u"?day=2"));
+}
+
+void TestEngineWebView::failedLoadCompletesOnceAndEndsBusy()
+{
+    const QString address = QStringLiteral("http://127.0.0.1:%1/nothing.html").arg(closedPort());
+    m_web->Navigate(address);
+    QVERIFY(m_web->Busy());
+    QTRY_VERIFY_WITH_TIMEOUT(m_events.contains(u"complete") && !m_web->Busy(), 60000);
+    QTest::qWait(500); // nothing more is to come
+    QCOMPARE(m_events, QStringList({"busy", "idle", "complete"}));
+    // The address box would show what failed, so that the user can correct it.
+    QCOMPARE(m_web->LocationURL(), address);
+}
+
+void TestEngineWebView::samePageNavigationCompletesWithoutALoad()
+{
+    QVERIFY(loadGuide());
+    const int requests = m_server.requests.size();
+
+    // A fragment of the page shown: no load, but the address changes and the navigation completes.
+    m_events.clear();
+    m_web->Navigate(guideAddress() + QStringLiteral("#later"));
+    QTRY_VERIFY_WITH_TIMEOUT(m_events.contains(u"complete"), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_web->Busy(), 10000);
+    QCOMPARE(m_events.count(u"complete"), 1);
+    QCOMPARE(m_web->LocationURL(), QStringLiteral("http://") + guideAddress() + QStringLiteral("#later"));
+    QCOMPARE(m_server.requests.size(), requests); // no second request
+
+#ifdef ORVINTA_WEB_ENGINE_qtwebengine
+    // The page's own script moves to another address.
+    m_events.clear();
+    qobject_cast<EngineWebView *>(m_web)->view()->page()->runJavaScript(
+        QStringLiteral("history.pushState({}, '', '/pushed.html')"));
+    QTRY_VERIFY_WITH_TIMEOUT(m_events.contains(u"complete"), 10000);
+    QCOMPARE(m_web->LocationURL(), QStringLiteral("http://127.0.0.1:%1/pushed.html").arg(m_server.port()));
+    QVERIFY(!m_web->Busy());
+    QVERIFY(!m_server.paths().contains(QStringLiteral("/pushed.html")));
+#endif
+
+    // The address shown, once more: the engine loads it again, and the view does not stay busy.
+    m_events.clear();
+    m_web->Navigate(m_web->LocationURL());
+    QVERIFY(m_web->Busy());
+    QTRY_VERIFY_WITH_TIMEOUT(m_events.contains(u"complete") && !m_web->Busy(), 30000);
 }
 
 void TestEngineWebView::refusesAnAddressItCannotTake()
 {
-    EngineWebView web;
-    QVERIFY_THROWS_EXCEPTION(Failure, web.Navigate(QStringLiteral("http://")));
+    QVERIFY_THROWS_EXCEPTION(Failure, m_web->Navigate(QStringLiteral("http://")));
     // Operations with nothing to act on do nothing.
-    web.GoBack();
-    web.Stop();
-    QVERIFY(!web.Busy());
+    m_web->GoBack();
+    m_web->GoForward();
+    m_web->Stop();
+    QVERIFY(!m_web->Busy());
+    QVERIFY(m_events.isEmpty());
 }
 
-void TestEngineWebView::samePageNavigationsComplete()
+void TestEngineWebView::saveWritesAnMhtmlFileHoldingThePage()
 {
-    PageServer server;
-    EngineWebView web;
-    web.widget()->resize(640, 480);
-    web.widget()->show();
-    QSignalSpy completed(&web, &WebView::NavigateComplete2);
-    const QString origin = QStringLiteral("http://127.0.0.1:%1").arg(server.port());
-    web.Navigate(origin + QStringLiteral("/guide.html"));
-    QTRY_VERIFY_WITH_TIMEOUT(completed.size() >= 1 && !web.Busy(), 60000);
+    QVERIFY(loadGuide());
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("节目.mhtml"));
+    whenDialogShows<QFileDialog>([&](QFileDialog *dialog) {
+        auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        if (!name)
+            return false;
+        dialog->setDirectory(dir.path());
+        name->setText(QFileInfo(path).fileName());
+        QMetaObject::invokeMethod(dialog, "accept");
+        return true;
+    });
+    m_web->ExecWB(WebView::SaveAs, WebView::PromptUser);
+    QByteArray saved;
+    const bool whole = QTest::qWaitFor([&] {
+        QFile file(path);
+        saved = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        return saved.contains("19:00") && saved.trimmed().endsWith("--"); // the closing boundary
+    }, 30000);
+    QVERIFY2(whole, saved.left(2000).constData());
+    QVERIFY(saved.toLower().contains("multipart/related"));
+    QVERIFY(saved.contains(QStringLiteral("http://%1").arg(guideAddress()).toUtf8()));
+}
 
-    // A fragment of the page shown: no load, but the address changes and the navigation completes.
-    completed.clear();
-    web.Navigate(origin + QStringLiteral("/guide.html#later"));
-    QTRY_VERIFY_WITH_TIMEOUT(completed.size() >= 1, 10000);
-    QCOMPARE(web.LocationURL(), origin + QStringLiteral("/guide.html#later"));
-    QTRY_VERIFY_WITH_TIMEOUT(!web.Busy(), 10000);
+void TestEngineWebView::previewShowsThePrintedPages()
+{
+    QVERIFY(loadGuide());
+    int pages = -1;
+    QImage shown;
+    whenDialogShows<QPrintPreviewDialog>([&](QPrintPreviewDialog *dialog) {
+        auto *preview = dialog->findChild<QPrintPreviewWidget *>();
+        if (!preview || preview->pageCount() < 1)
+            return false;
+        pages = preview->pageCount();
+        QTest::qWait(300); // let the page be drawn on screen
+        shown = preview->grab().toImage();
+        dialog->reject();
+        return true;
+    });
+    m_web->ExecWB(WebView::PrintPreview, WebView::PromptUser);
+    QVERIFY(pages >= 1);
+    // The page is not blank: its text left dark pixels in the preview.
+    int dark = 0;
+    for (int y = 0; y < shown.height(); y += 2)
+        for (int x = 0; x < shown.width(); x += 2)
+            dark += qGray(shown.pixel(x, y)) < 80;
+    QVERIFY2(dark > 20, qPrintable(QStringLiteral("%1 dark pixels").arg(dark)));
+}
 
-    // The page's own script moves to another address.
-    completed.clear();
-    web.view()->page()->runJavaScript(QStringLiteral("history.pushState({}, '', '/pushed.html')"));
-    QTRY_VERIFY_WITH_TIMEOUT(completed.size() >= 1, 10000);
-    QCOMPARE(web.LocationURL(), origin + QStringLiteral("/pushed.html"));
-    QVERIFY(!web.Busy());
-    // Nothing was loaded again (the engine may ask for a favicon on its own).
-    QCOMPARE(server.paths().filter(QStringLiteral(".html")), QStringList{QStringLiteral("/guide.html")});
+void TestEngineWebView::printingToAPdfFileGivesPages()
+{
+#ifdef ORVINTA_WEB_ENGINE_webkitgtk
+    QVERIFY(loadGuide());
+    auto *web = qobject_cast<WebKitGtkWebView *>(m_web);
+    QVERIFY(web);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("page.pdf"));
+    QVERIFY(web->printToPdf(path, QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(10, 10, 10, 10),
+                                              QPageLayout::Millimeter)));
+    QFile pdf(path);
+    QVERIFY(pdf.open(QIODevice::ReadOnly));
+    const QByteArray data = pdf.readAll();
+    QVERIFY(data.startsWith("%PDF"));
+    QVERIFY(data.contains("/Type /Page") || data.contains("/Type/Page"));
+#else
+    QSKIP("the engine prints through Qt's printer, which the preview test covers");
+#endif
+}
 
-    // The address shown, once more: the engine loads it again, and the view does not stay busy.
-    completed.clear();
-    web.Navigate(web.LocationURL());
-    QVERIFY(web.Busy());
-    QTRY_VERIFY_WITH_TIMEOUT(completed.size() >= 1 && !web.Busy(), 10000);
+void TestEngineWebView::findFindsTheText()
+{
+#ifdef ORVINTA_WEB_ENGINE_webkitgtk
+    QVERIFY(loadGuide());
+    QSignalSpy found(qobject_cast<WebKitGtkWebView *>(m_web), &WebKitGtkWebView::findFinished);
+    for (const QString &text : {QStringLiteral("新闻"), QStringLiteral("体育")}) {
+        whenDialogShows<QInputDialog>([text](QInputDialog *dialog) {
+            dialog->setTextValue(text);
+            dialog->accept();
+            return true;
+        });
+        m_web->ExecWB(WebView::Find, WebView::DoDefault);
+        QTRY_VERIFY_WITH_TIMEOUT(!found.isEmpty(), 10000);
+        QCOMPARE(found.takeFirst().first().toInt(), text == u"新闻" ? 1 : 0);
+    }
+#else
+    QSKIP("the engine reports no find result");
+#endif
 }
 
 int main(int argc, char *argv[])
 {
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    else
+        webengine::prepare();
     QApplication app(argc, argv);
     TestEngineWebView test;
     QTEST_SET_MAIN_SOURCE_PATH

@@ -1,4 +1,5 @@
-// The floor: the least this stack can do — one maximised web view on the welcome page.
+// The Qt WebEngine floor: the least that engine can do — one maximised QWebEngineView on the
+// welcome page.
 #include "Marks.h"
 
 #include <QApplication>

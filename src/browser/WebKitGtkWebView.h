@@ -1,0 +1,48 @@
+#pragma once
+#include "browser/WebView.h"
+
+#include <memory>
+
+class QPageLayout;
+
+// The web view over WebKitGTK. The WebKitWebView lives in a GTK window of its own whose X window
+// is embedded in the Qt window; GTK runs on Qt's GLib event loop, so both answer on one thread.
+class WebKitGtkWebView final : public WebView
+{
+    Q_OBJECT
+public:
+    explicit WebKitGtkWebView(QWidget *parent = nullptr);
+    ~WebKitGtkWebView() override;
+
+    void Navigate(const QString &address) override;
+    void GoBack() override;
+    void GoForward() override;
+    void Stop() override;
+    void Refresh() override;
+    void ExecWB(int command, int option) override;
+    QString LocationName() const override;
+    QString LocationURL() const override;
+    bool Busy() const override;
+    QWidget *widget() override;
+
+    // Prints the page into a PDF file through WebKit on the given paper; waits for the file.
+    // False when WebKit could not print.
+    bool printToPdf(const QString &path, const QPageLayout &layout);
+
+Q_SIGNALS:
+    // A find has ended: how many matches the page holds (0 when none).
+    void findFinished(int matches);
+
+private:
+    struct Gtk;
+    friend struct Gtk;
+
+    void updateBusy();
+    void saveAs();
+    void print(bool promptUser);
+    void printPreview();
+    void pageSetup();
+    void find();
+
+    std::unique_ptr<Gtk> d;
+};
