@@ -2,7 +2,11 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps build run test bench package clean
+# A second tree with the other engine, Qt WebEngine: only its engine test is built and run, so
+# that the option keeps building and working.
+QTWEBENGINE_BUILD ?= $(BUILD)-qtwebengine
+
+.PHONY: all deps build build-qtwebengine run test bench package clean
 
 all: build
 
@@ -15,11 +19,17 @@ $(BUILD)/CMakeCache.txt:
 build: deps $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS)
 
+$(QTWEBENGINE_BUILD)/CMakeCache.txt:
+	cmake -S . -B $(QTWEBENGINE_BUILD) -DCMAKE_BUILD_TYPE=Release -DORVINTA_WEB_ENGINE=qtwebengine
+
+build-qtwebengine: deps $(QTWEBENGINE_BUILD)/CMakeCache.txt
+	cmake --build $(QTWEBENGINE_BUILD) -j $(JOBS) --target tst_engine_web_view
+
 run: build
 	cd $(BUILD)/orvinta && ./orvinta
 
-test: build
-	@scripts/run-tests.sh $(BUILD)
+test: build build-qtwebengine
+	@scripts/run-tests.sh $(BUILD) $(QTWEBENGINE_BUILD)
 
 package: build
 	cd $(BUILD) && cpack -G DEB
@@ -28,4 +38,4 @@ bench: build
 	@scripts/run-bench.sh $(BUILD)
 
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(QTWEBENGINE_BUILD)

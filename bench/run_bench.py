@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
-"""Runs the benchmark: the program beside the floor (one maximised web view on the same page).
+"""Runs the benchmark: the program beside the floor (a bare maximised window with an embedded
+WebKitGTK view on the same page) and, as a reference, the old Qt WebEngine floor.
 
-Start-up and memory and idle CPU come from real processes under the current X display; the
-micro figures come from bench_micro. Prints one Markdown table of medians."""
+Start-up and memory and idle CPU come from real processes under the current X display; then the
+program runs its print preview once per run. The micro figures come from bench_micro. Prints one
+Markdown table of medians."""
 import os
 import shutil
 import signal
@@ -63,25 +65,31 @@ def memory_kib(pids):
     return rss, pss
 
 
-def run_once(exe, cwd, ready_mark, idle_after_mark):
+def read_marks(proc, exe, start, marks, wanted, on_mark=None):
+    deadline = time.monotonic() + 60
+    while not all(name in marks for name in wanted):
+        line = proc.stdout.readline()
+        if not line:
+            raise RuntimeError(f"{exe} ended before its marks: {marks}")
+        if line.startswith("MARK "):
+            _, name, ns = line.split()
+            marks[name] = (int(ns) - start) / 1e6
+            if on_mark:
+                on_mark(name)
+        if time.monotonic() > deadline:
+            raise RuntimeError(f"{exe}: no marks within 60 s: {marks}")
+
+
+def run_once(exe, cwd, ready_mark, idle_after_mark, preview=False):
     env = dict(os.environ)
     if os.geteuid() == 0:
         env["QTWEBENGINE_DISABLE_SANDBOX"] = "1"
     start = time.monotonic_ns()
-    proc = subprocess.Popen([exe], cwd=cwd, env=env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
-                            text=True, start_new_session=True)
+    proc = subprocess.Popen([exe], cwd=cwd, env=env, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                            stderr=subprocess.DEVNULL, text=True, start_new_session=True)
     marks = {}
     try:
-        deadline = time.monotonic() + 60
-        while idle_after_mark not in marks or ready_mark not in marks:
-            line = proc.stdout.readline()
-            if not line:
-                raise RuntimeError(f"{exe} ended before its marks: {marks}")
-            if line.startswith("MARK "):
-                _, name, ns = line.split()
-                marks[name] = (int(ns) - start) / 1e6
-            if time.monotonic() > deadline:
-                raise RuntimeError(f"{exe}: no marks within 60 s: {marks}")
+        read_marks(proc, exe, start, marks, (idle_after_mark, ready_mark))
         time.sleep(1.0)  # let the page settle before weighing
         pids = tree(proc.pid)
         rss, pss = memory_kib(pids)
@@ -89,7 +97,24 @@ def run_once(exe, cwd, ready_mark, idle_after_mark):
         time.sleep(IDLE_SECONDS)
         after = cpu_ns(tree(proc.pid))
         idle_percent = (after - before) / (IDLE_SECONDS * 1e9) * 100
-        return marks, rss, pss, idle_percent
+        figures = {"rss": rss / 1024, "pss": pss / 1024, "idle": idle_percent}
+        if preview:
+            figures["before_preview"] = memory_kib(tree(proc.pid))[0] / 1024
+            shown = {}
+
+            def weigh(name):
+                if name == "preview_shown":
+                    shown["rss"] = memory_kib(tree(proc.pid))[0] / 1024
+
+            proc.stdin.write("preview\n")
+            proc.stdin.flush()
+            read_marks(proc, exe, start, marks, ("preview_asked", "preview_shown", "preview_closed"), weigh)
+            time.sleep(2.0)  # what the preview leaves behind once it has gone
+            figures["preview_ms"] = marks["preview_shown"] - marks["preview_asked"]
+            figures["during_preview"] = shown["rss"]
+            figures["after_preview"] = memory_kib(tree(proc.pid))[0] / 1024
+            figures["preview_growth"] = figures["after_preview"] / figures["before_preview"]
+        return marks, figures
     finally:
         os.killpg(proc.pid, signal.SIGKILL)
         proc.wait()
@@ -109,23 +134,24 @@ def main():
             src = os.path.join(program, name)
             if os.path.isfile(src):
                 shutil.copy2(src, tmp)
-        for name in ("bench_app", "bench_floor"):
+        floors = [("bench_floor", "floor")]
+        if os.path.exists(os.path.join(build, "bench", "bench_floor_qtwebengine")):
+            floors.append(("bench_floor_qtwebengine", "reference"))
+        for name in ["bench_app"] + [exe for exe, _ in floors]:
             shutil.copy2(os.path.join(build, "bench", name), tmp)
         with open(os.path.join(tmp, "UserSettings.dat"), "wb") as f:
             f.write(b"[DISPALERT]\r\nALERT=0\r\n")
 
-        app = {"shown": [], "loaded": [], "rss": [], "pss": [], "idle": []}
-        floor = {"shown": [], "loaded": [], "rss": [], "pss": [], "idle": []}
+        results = {"app": {}, "floor": {}, "reference": {}}
         for i in range(RUNS):
-            for exe, figures, shown_mark, after in (
-                    ("bench_floor", floor, "shown", "loaded"),
-                    ("bench_app", app, "panel_shown", "splash_closed")):
-                marks, rss, pss, idle = run_once(os.path.join(tmp, exe), tmp, "loaded", after)
-                figures["shown"].append(marks[shown_mark])
-                figures["loaded"].append(marks["loaded"])
-                figures["rss"].append(rss / 1024)
-                figures["pss"].append(pss / 1024)
-                figures["idle"].append(idle)
+            runs = [(exe, key, "shown", "loaded", False) for exe, key in floors]
+            runs.append(("bench_app", "app", "panel_shown", "splash_closed", True))
+            for exe, key, shown_mark, after, preview in runs:
+                marks, figures = run_once(os.path.join(tmp, exe), tmp, "loaded", after, preview)
+                figures["shown"] = marks[shown_mark]
+                figures["loaded"] = marks["loaded"]
+                for name, value in figures.items():
+                    results[key].setdefault(name, []).append(value)
             print(f"run {i + 1}/{RUNS} done", file=sys.stderr, flush=True)
 
         micro = {}
@@ -143,18 +169,26 @@ def main():
         ("memory, proportional set of all processes (MiB)", "pss", ""),
         ("idle CPU over %d s (%% of one core)" % IDLE_SECONDS, "idle", "≤ 0.5 %"),
     ]
+    app, floor, reference = results["app"], results["floor"], results["reference"]
     print(f"Medians of {RUNS} runs.\n")
-    print("| figure | Orvinta | floor | ratio | target |")
-    print("|---|---:|---:|---:|---|")
+    print("| figure | Orvinta | floor (WebKitGTK) | ratio | target | Qt WebEngine floor (reference) |")
+    print("|---|---:|---:|---:|---|---:|")
     for label, key, target in rows:
         a, f = median(app[key]), median(floor[key])
         ratio = a / f if f else float("nan")
-        print(f"| {label} | {a:.2f} | {f:.2f} | {ratio:.2f} | {target} |")
+        ref = f"{median(reference[key]):.2f}" if key in reference else ""
+        print(f"| {label} | {a:.2f} | {f:.2f} | {ratio:.2f} | {target} | {ref} |")
+    print(f"| print preview of the welcome page, menu command to pages shown (ms) "
+          f"| {median(app['preview_ms']):.0f} | | | ≤ 3000 ms | |")
+    print(f"| memory while the preview is open, resident set of all processes (MiB) "
+          f"| {median(app['during_preview']):.2f} | | | | |")
+    print(f"| memory 2 s after the preview has closed, ÷ memory before it opened "
+          f"| {median(app['preview_growth']):.2f} | | | ≤ 1.25 | |")
     print(f"| choosing a guide entry, menu action to Navigate (µs, median over all entries) "
-          f"| {micro.get('choose_us', float('nan')):.1f} | | | < 50 µs |")
-    print(f"| choosing a guide entry, slowest entry (µs) | {micro.get('choose_max_us', float('nan')):.1f} | | | |")
+          f"| {micro.get('choose_us', float('nan')):.1f} | | | < 50 µs | |")
+    print(f"| choosing a guide entry, slowest entry (µs) | {micro.get('choose_max_us', float('nan')):.1f} | | | | |")
     print(f"| profile read, 1,000-section file, last section (ms) "
-          f"| {micro.get('profile_read_ms', float('nan')):.3f} | | | < 5 ms |")
+          f"| {micro.get('profile_read_ms', float('nan')):.3f} | | | < 5 ms | |")
 
 
 if __name__ == "__main__":

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Runs every test tier; gives the tests a display of their own when there is none, with a real
-# window manager in it, as on a desktop.
+# window manager in it, as on a desktop. A second build directory, if given, is the Qt WebEngine
+# build: its engine test runs too.
 set -euo pipefail
 build=${1:-build}
+other=${2:-}
 export QTWEBENGINE_DISABLE_SANDBOX=1
 if [ -z "${DISPLAY:-}" ] && [ -z "${ORVINTA_IN_XVFB:-}" ]; then
   export ORVINTA_IN_XVFB=1
@@ -20,5 +22,10 @@ if [ -n "${ORVINTA_IN_XVFB:-}" ]; then
   done
   xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id' || { echo "openbox did not come up" >&2; exit 1; }
 fi
-cd "$build"
-ctest --output-on-failure
+status=0
+(cd "$build" && ctest --output-on-failure) || status=1
+if [ -n "$other" ]; then
+  echo "Qt WebEngine build ($other): the engine test"
+  (cd "$other" && ctest -R '^e2e\.tst_engine_web_view$' --output-on-failure) || status=1
+fi
+exit $status

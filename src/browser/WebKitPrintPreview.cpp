@@ -5,7 +5,13 @@
 #include <QPrinter>
 #include <QTemporaryDir>
 
+#include <QPaintEngine>
+
 #include <poppler-qt6.h>
+
+namespace {
+constexpr double PreviewDpi = 100; // about what a screen shows of a page
+}
 
 WebKitPrintPreview::WebKitPrintPreview(QPrinter &printer, QWidget *parent, PrintToPdf printToPdf)
     : m_printer(printer), m_parent(parent), m_printToPdf(std::move(printToPdf))
@@ -17,16 +23,19 @@ int WebKitPrintPreview::drawPdf(const QString &path, QPrinter &target)
     const std::unique_ptr<Poppler::Document> document = Poppler::Document::load(path);
     if (!document || document->isLocked() || document->numPages() < 1)
         return 0;
-    document->setRenderBackend(Poppler::Document::QPainterBackend);
     document->setRenderHint(Poppler::Document::Antialiasing);
     document->setRenderHint(Poppler::Document::TextAntialiasing);
 
     QPainter painter;
     if (!painter.begin(&target))
         return 0;
+    // On screen a picture of screen sharpness is quick and small; on paper, vectors.
+    const bool preview = painter.paintEngine()->type() == QPaintEngine::Picture;
+    if (!preview)
+        document->setRenderBackend(Poppler::Document::QPainterBackend);
     // WebKit's pages carry their margins already: draw them from the paper's corner.
-    const QRect paint = target.pageLayout().paintRectPixels(target.resolution());
     const double dpi = target.resolution();
+    const QRect paint = target.pageLayout().paintRectPixels(int(dpi));
     int drawn = 0;
     for (int i = 0; i < document->numPages(); ++i) {
         const std::unique_ptr<Poppler::Page> page = document->page(i);
@@ -37,7 +46,13 @@ int WebKitPrintPreview::drawPdf(const QString &path, QPrinter &target)
         painter.save();
         if (!target.fullPage())
             painter.translate(-paint.topLeft());
-        page->renderToPainter(&painter, dpi, dpi);
+        if (preview) {
+            const QImage image = page->renderToImage(PreviewDpi, PreviewDpi);
+            const QSizeF points = page->pageSizeF();
+            painter.drawImage(QRectF(0, 0, points.width() * dpi / 72, points.height() * dpi / 72), image);
+        } else {
+            page->renderToPainter(&painter, dpi, dpi);
+        }
         painter.restore();
         ++drawn;
     }
