@@ -119,7 +119,7 @@ void TestEngineWebView::loadRaisesItsEventsInOrder()
     QCOMPARE(m_events, QStringList({"busy", "idle", "complete"}));
     QVERIFY(!m_web->Busy());
     QCOMPARE(m_web->LocationURL(), QStringLiteral("http://") + guideAddress());
-    QCOMPARE(m_server.paths().last(), QStringLiteral("/guide.html"));
+    QVERIFY(m_server.paths().contains(QStringLiteral("/guide.html")));
 
     // Back and forward with history; with none they do nothing.
     m_web->Navigate(guideAddress() + QStringLiteral("?day=2"));
@@ -148,7 +148,9 @@ void TestEngineWebView::failedLoadCompletesOnceAndEndsBusy()
 void TestEngineWebView::samePageNavigationCompletesWithoutALoad()
 {
     QVERIFY(loadGuide());
-    const int requests = m_server.requests.size();
+    // Pages asked for (the engine may ask for a favicon on its own).
+    const auto pages = [this] { return m_server.paths().filter(QStringLiteral(".html")).size(); };
+    const int requests = pages();
 
     // A fragment of the page shown: no load, but the address changes and the navigation completes.
     m_events.clear();
@@ -157,7 +159,7 @@ void TestEngineWebView::samePageNavigationCompletesWithoutALoad()
     QTRY_VERIFY_WITH_TIMEOUT(!m_web->Busy(), 10000);
     QCOMPARE(m_events.count(u"complete"), 1);
     QCOMPARE(m_web->LocationURL(), QStringLiteral("http://") + guideAddress() + QStringLiteral("#later"));
-    QCOMPARE(m_server.requests.size(), requests); // no second request
+    QCOMPARE(pages(), requests); // no second request
 
 #ifdef ORVINTA_WEB_ENGINE_qtwebengine
     // The page's own script moves to another address.
@@ -167,7 +169,7 @@ void TestEngineWebView::samePageNavigationCompletesWithoutALoad()
     QTRY_VERIFY_WITH_TIMEOUT(m_events.contains(u"complete"), 10000);
     QCOMPARE(m_web->LocationURL(), QStringLiteral("http://127.0.0.1:%1/pushed.html").arg(m_server.port()));
     QVERIFY(!m_web->Busy());
-    QVERIFY(!m_server.paths().contains(QStringLiteral("/pushed.html")));
+    QCOMPARE(pages(), requests);
 #endif
 
     // The address shown, once more: the engine loads it again, and the view does not stay busy.
