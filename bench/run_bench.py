@@ -39,12 +39,15 @@ def tree(pid):
 
 
 def cpu_ns(pids):
+    """CPU time of the processes, threads that have ended included (a sum over the live threads
+    would count a thread's whole life when it appears between two readings)."""
+    tick = os.sysconf("SC_CLK_TCK")
     total = 0
     for pid in pids:
         try:
-            for tid in os.listdir(f"/proc/{pid}/task"):
-                with open(f"/proc/{pid}/task/{tid}/schedstat") as f:
-                    total += int(f.read().split()[0])
+            with open(f"/proc/{pid}/stat") as f:
+                fields = f.read().rsplit(")", 1)[1].split()
+            total += (int(fields[11]) + int(fields[12])) * 1_000_000_000 // tick
         except OSError:
             pass
     return total

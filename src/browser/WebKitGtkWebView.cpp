@@ -180,9 +180,12 @@ struct WebKitGtkWebView::Gtk
     }
 
     // Links that ask for a new window open in this one: the program has one browser window.
+    // Windows that a page opens by itself (pop-ups) are not opened at all, so that they cannot
+    // take the guide page away.
     static GtkWidget *onCreate(WebKitWebView *view, WebKitNavigationAction *action, gpointer)
     {
-        if (WebKitURIRequest *request = webkit_navigation_action_get_request(action))
+        WebKitURIRequest *request = webkit_navigation_action_get_request(action);
+        if (request && webkit_navigation_action_is_user_gesture(action))
             webkit_web_view_load_request(view, request);
         return nullptr;
     }
