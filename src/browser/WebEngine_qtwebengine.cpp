@@ -1,10 +1,16 @@
 #include "browser/WebEngine.h"
 
+#include "browser/EngineSandbox.h"
 #include "browser/EngineWebView.h"
 #include "platform/RenderNode.h"
 
 #include <QCoreApplication>
 #include <QQuickWindow>
+
+QString webengine::startProblem()
+{
+    return webEngineSandboxProblem();
+}
 
 void webengine::prepare()
 {

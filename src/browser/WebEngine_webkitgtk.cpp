@@ -3,6 +3,17 @@
 #include "browser/WebKitGtkWebView.h"
 
 #include <QByteArray>
+#include <QFileInfo>
+
+QString webengine::startProblem()
+{
+    // WebKit sandboxes its pages with bubblewrap, for root as for anyone, and will not run
+    // without it.
+    if (!QFileInfo(QStringLiteral("/usr/bin/bwrap")).isExecutable())
+        return QStringLiteral("Orvinta needs bubblewrap (/usr/bin/bwrap) to keep web pages in WebKit's sandbox: "
+                              "install the bubblewrap package.");
+    return {};
+}
 
 void webengine::prepare()
 {

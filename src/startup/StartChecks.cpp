@@ -1,6 +1,6 @@
 #include "startup/StartChecks.h"
 
-#include "browser/EngineSandbox.h"
+#include "browser/WebEngine.h"
 
 QString startProblem()
 {
@@ -9,6 +9,6 @@ QString startProblem()
         return QStringLiteral(
             "Orvinta needs a graphical display and there is none (DISPLAY is not set): start it from a desktop "
             "session, over ssh -X, or in a virtual one with xvfb-run -a make run.");
-    // The Qt WebEngine engine's own condition.
-    return webEngineSandboxProblem();
+    // The web engine's own condition.
+    return webengine::startProblem();
 }
