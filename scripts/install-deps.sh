@@ -8,6 +8,7 @@ packages=(
   qt6-declarative-dev qt6-webengine-dev libqt6webenginecore6-bin
   xvfb xauth xdotool x11-utils imagemagick openbox xsettingsd
   fonts-wqy-zenhei python3
+  dpkg-dev desktop-file-utils appstream
 )
 missing=()
 for p in "${packages[@]}"; do

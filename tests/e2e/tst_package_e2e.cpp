@@ -83,6 +83,14 @@ void TestPackageEndToEnd::initTestCase()
     QVERIFY(run(QStringLiteral("dpkg-deb"), {QStringLiteral("-x"), QDir(packages).filePath(debs.first()),
                                              m_root.filePath(QStringLiteral("tree"))}));
     QVERIFY(QFile::exists(programDir() + QStringLiteral("/orvinta")));
+    const QString share = m_root.filePath(QStringLiteral("tree/usr/share/"));
+    QVERIFY2(run(QStringLiteral("desktop-file-validate"), {share + QStringLiteral("applications/org.orvinta.Orvinta.desktop")}),
+             "the desktop entry does not validate");
+    QVERIFY2(run(QStringLiteral("appstreamcli"), {QStringLiteral("validate"), QStringLiteral("--no-net"),
+                                                  share + QStringLiteral("metainfo/org.orvinta.Orvinta.metainfo.xml")}),
+             "the AppStream metainfo does not validate");
+    for (const char *size : {"16x16", "32x32", "48x48", "256x256"})
+        QVERIFY(QFile::exists(share + QStringLiteral("icons/hicolor/%1/apps/org.orvinta.Orvinta.png").arg(QLatin1String(size))));
     QCOMPARE(QFileInfo(m_root.filePath(QStringLiteral("tree/usr/bin/orvinta"))).symLinkTarget(),
              programDir() + QStringLiteral("/orvinta"));
 
