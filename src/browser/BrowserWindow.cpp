@@ -133,7 +133,7 @@ BrowserWindow::BrowserWindow(const AppServices &services, QWidget *parent)
         panel->setMouseTracking(true);
         panel->installEventFilter(this);
         m_statusBar->addWidget(panel);
-        m_panels[i] = panel;
+        m_statusCells[i] = panel;
     }
     m_statusBar->setGeometry(0, 0, twips::toPx(11745), twips::toPx(StatusBarHeight));
 
@@ -272,7 +272,7 @@ void BrowserWindow::layoutControls()
     view->resize(view->width(), twips::toPx(viewHeight));
 
     const double outerWidth = twips::fromPx(frameGeometry().width());
-    m_panels[0]->setFixedWidth(twips::toPx(outerWidth / 5 * 2));
+    m_statusCells[0]->setFixedWidth(twips::toPx(outerWidth / 5 * 2));
 }
 
 QString BrowserWindow::statusDateTime(const QDateTime &when)
@@ -293,11 +293,11 @@ QString BrowserWindow::statusDateTime(const QDateTime &when)
 void BrowserWindow::refreshStatus()
 {
     const QString title = m_webView->LocationName();
-    m_panels[0]->setText(title);
-    m_panels[1]->setText(statusDateTime(m_services.clock.now()));
+    m_statusCells[0]->setText(title);
+    m_statusCells[1]->setText(statusDateTime(m_services.clock.now()));
     setWindowTitle(QStringLiteral("Browser - ") + title);
     if (m_webView->Busy())
-        m_panels[0]->setText(QStringLiteral("忙..."));
+        m_statusCells[0]->setText(QStringLiteral("忙..."));
     // A chosen day becomes today at midnight, and today becomes yesterday.
     showGuideDay();
 }
@@ -326,7 +326,7 @@ void BrowserWindow::showGoPicture(int which)
     if (!m_panel)
         return;
     const SkinPalette &skin = m_panel->skin();
-    m_goPicture->setPixmap(which == Pressed ? skin.c() : which == Hover ? skin.b() : skin.a());
+    m_goPicture->setPixmap(which == Pressed ? skin.pressed() : which == Hover ? skin.hover() : skin.normal());
 }
 
 void BrowserWindow::runCommand(const QString &name)
@@ -487,15 +487,15 @@ bool BrowserWindow::eventFilter(QObject *watched, QEvent *event)
         }
     } else if (type == QEvent::MouseMove
                && (watched == m_address || watched == m_statusBar
-                   || std::find(std::begin(m_panels), std::end(m_panels), watched) != std::end(m_panels))) {
+                   || std::find(std::begin(m_statusCells), std::end(m_statusCells), watched) != std::end(m_statusCells))) {
         showGoPicture(Normal);
     } else if (type == QEvent::MouseButtonDblClick
-               && std::find(std::begin(m_panels), std::end(m_panels), watched) != std::end(m_panels)) {
+               && std::find(std::begin(m_statusCells), std::end(m_statusCells), watched) != std::end(m_statusCells)) {
         askForAddress();
         return true;
     } else if (type == QEvent::ContextMenu
                && (watched == m_statusBar
-                   || std::find(std::begin(m_panels), std::end(m_panels), watched) != std::end(m_panels))) {
+                   || std::find(std::begin(m_statusCells), std::end(m_statusCells), watched) != std::end(m_statusCells))) {
         m_services.menus.popup(m_statusMenu, static_cast<QContextMenuEvent *>(event)->globalPos());
         return true;
     }
@@ -552,7 +552,7 @@ void BrowserWindow::showGuideDay()
     const GuideDay &day = m_services.guideDay;
     const QDate date = day.date();
     const QString text = date == day.today() ? QString() : guideDayText(date);
-    QLabel *panel = m_panels[2];
+    QLabel *panel = m_statusCells[2];
     if (panel->text() == text)
         return;
     panel->setText(text);

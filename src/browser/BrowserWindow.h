@@ -80,7 +80,7 @@ private:
     QLabel *m_goPicture;     // Image1
     QLabel *m_goLabel;       // Label1
     QStatusBar *m_statusBar; // StatusBar1
-    QLabel *m_panels[3];
+    QLabel *m_statusCells[3]; // Panel1 to Panel3
     QMenu *m_statusMenu;     // the status bar's right-click menu
     QLineEdit *m_quitMark;   // Text1
     QTimer *m_statusTimer;   // Timer1

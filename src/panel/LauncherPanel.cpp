@@ -1,6 +1,7 @@
 #include "panel/LauncherPanel.h"
 
 #include "browser/WebView.h"
+#include "panel/MenuTree.h"
 #include "panel/PanelLabel.h"
 #include "panel/PanelMenus.h"
 #include "panel/PictureBox.h"
@@ -40,7 +41,7 @@ const Place Icons[] = {
     {"Image3", 300, 1560, 600, 600, ":/panel/radio.png"},
     {"Image4", 300, 2400, 495, 495, ":/panel/help.png"},
 };
-const Place Image6 = {"Image6", 300, 3000, 495, 495, ":/panel/globe.png"};
+const Place SitesIcon = {"Image6", 300, 3000, 495, 495, ":/panel/globe.png"};
 const Place Frame[] = {
     {"Image5", 2970, 0, 285, 3975, ":/panel/frame-right.png"},
     {"Image7", 0, 120, 285, 3855, ":/panel/frame-left.png"},
@@ -89,7 +90,7 @@ void LauncherPanel::createControls()
     auto button = [this](const char *name, int left, int top, int width, int height) {
         auto *box = new PictureBox(QString::fromLatin1(name), this);
         box->setGeometry(twips::rect(left, top, width, height));
-        box->setPicture(m_skin.a());
+        box->setPicture(m_skin.normal());
         return box;
     };
     auto label = [this](const char *name, const QString &text, int left, int top, int width, double points) {
@@ -102,9 +103,9 @@ void LauncherPanel::createControls()
     // Created back to front: a later sibling lies in front of an earlier one.
     for (const Place &p : Icons)
         m_icons << picture(p);
-    m_command1 = button("Command1", 840, 360, 2055, 495);
-    m_label1 = label("Label1", u"电视节目预告"_s, 1080, 480, 1575, 12);
-    const std::pair<const char *, const QPixmap *> palette[] = {{"a", &m_skin.a()}, {"b", &m_skin.b()}, {"c", &m_skin.c()}};
+    m_guideButton = button("Command1", 840, 360, 2055, 495);
+    m_guideLabel = label("Label1", u"电视节目预告"_s, 1080, 480, 1575, 12);
+    const std::pair<const char *, const QPixmap *> palette[] = {{"a", &m_skin.normal()}, {"b", &m_skin.hover()}, {"c", &m_skin.pressed()}};
     int paletteLeft = 360;
     for (const auto &[name, pixmap] : palette) {
         PictureBox *box = picture({name, paletteLeft, 3480, 375, 255, nullptr});
@@ -112,54 +113,54 @@ void LauncherPanel::createControls()
         box->hide();
         paletteLeft += 240;
     }
-    m_command2 = button("Command2", 840, 960, 2055, 495);
-    m_label2 = label("Label2", u"节目预告下载"_s, 1080, 1080, 1575, 12);
-    m_command3 = button("Command3", 840, 1680, 2055, 495);
-    m_label3 = label("Label3", u"广播节目预告"_s, 1080, 1800, 1575, 12);
-    m_command4 = button("Command4", 840, 2400, 2055, 495);
-    m_label4 = label("Label4", u"关于＆帮助"_s, 1080, 2520, 1575, 12);
-    m_command5 = button("Command5", 2040, -60, 855, 375);
-    m_label5 = label("Label5", u"最小化"_s, 2085, 0, 735, 10.5);
-    m_popInfo = button("PopInfo", 840, 3000, 2055, 495);
-    m_label6 = label("Label6", u"公 共 信 息"_s, 1080, 3120, 1575, 12);
-    m_icons << picture(Image6);
+    m_downloadButton = button("Command2", 840, 960, 2055, 495);
+    m_downloadLabel = label("Label2", u"节目预告下载"_s, 1080, 1080, 1575, 12);
+    m_radioButton = button("Command3", 840, 1680, 2055, 495);
+    m_radioLabel = label("Label3", u"广播节目预告"_s, 1080, 1800, 1575, 12);
+    m_aboutButton = button("Command4", 840, 2400, 2055, 495);
+    m_aboutLabel = label("Label4", u"关于＆帮助"_s, 1080, 2520, 1575, 12);
+    m_minimiseButton = button("Command5", 2040, -60, 855, 375);
+    m_minimiseLabel = label("Label5", u"最小化"_s, 2085, 0, 735, 10.5);
+    m_sitesButton = button("PopInfo", 840, 3000, 2055, 495);
+    m_sitesLabel = label("Label6", u"公 共 信 息"_s, 1080, 3120, 1575, 12);
+    m_icons << picture(SitesIcon);
     for (const Place &p : Frame) {
         PictureBox *box = picture(p);
         if (box->objectName() == u"Image5")
-            m_image5 = box;
+            m_rightFrame = box;
     }
 
-    m_label7 = new PanelLabel(u"Label7"_s, u"O r v i n t a"_s, this);
-    m_label7->setGeometry(twips::rect(480, 30, 1260, 180));
-    m_label7->setCursor(Qt::SizeAllCursor);
-    m_label7->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    QPalette white = m_label7->palette();
+    m_titleLabel = new PanelLabel(u"Label7"_s, u"O r v i n t a"_s, this);
+    m_titleLabel->setGeometry(twips::rect(480, 30, 1260, 180));
+    m_titleLabel->setCursor(Qt::SizeAllCursor);
+    m_titleLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    QPalette white = m_titleLabel->palette();
     white.setColor(QPalette::WindowText, Qt::white);
-    m_label7->setPalette(white);
+    m_titleLabel->setPalette(white);
 }
 
 template <class Control>
 void LauncherPanel::showHoverAndNormal(Control *control, PictureBox *button)
 {
-    connect(control, &Control::moved, this, [this, button] { button->setPicture(m_skin.b()); });
-    connect(control, &Control::released, this, [this, button] { button->setPicture(m_skin.a()); });
+    connect(control, &Control::moved, this, [this, button] { button->setPicture(m_skin.hover()); });
+    connect(control, &Control::released, this, [this, button] { button->setPicture(m_skin.normal()); });
 }
 
 void LauncherPanel::connectControls()
 {
     // The three menu buttons: pictures on their own events, the menu on a complete click.
     const std::tuple<PictureBox *, PanelLabel *, QString> menuButtons[] = {
-        {m_command1, m_label1, u"kelvaro"_s},
-        {m_command2, m_label2, u"电视节目下载"_s},
-        {m_command3, m_label3, u"广播"_s},
+        {m_guideButton, m_guideLabel, TopMenu::Guides},
+        {m_downloadButton, m_downloadLabel, TopMenu::Downloads},
+        {m_radioButton, m_radioLabel, TopMenu::Radio},
     };
     for (const auto &[button, label, menu] : menuButtons) {
-        connect(button, &PictureBox::pressed, this, [this, button] { button->setPicture(m_skin.c()); });
+        connect(button, &PictureBox::pressed, this, [this, button] { button->setPicture(m_skin.pressed()); });
         showHoverAndNormal(button, button);
         connect(button, &PictureBox::clicked, this, [this, button, menu] { popUp(button, menu); });
         // The caption label opens the menu on a press of any button.
         connect(label, &PanelLabel::pressed, this, [this, button, menu] {
-            button->setPicture(m_skin.c());
+            button->setPicture(m_skin.pressed());
             popUp(button, menu);
         });
         showHoverAndNormal(label, button);
@@ -167,32 +168,32 @@ void LauncherPanel::connectControls()
 
     // The site directory opens on a press, on the button as on its label.
     auto openSites = [this] {
-        m_popInfo->setPicture(m_skin.c());
-        popUp(m_popInfo, u"popMENU"_s);
+        m_sitesButton->setPicture(m_skin.pressed());
+        popUp(m_sitesButton, TopMenu::Sites);
     };
-    connect(m_popInfo, &PictureBox::pressed, this, openSites);
-    showHoverAndNormal(m_popInfo, m_popInfo);
-    connect(m_label6, &PanelLabel::pressed, this, openSites);
-    showHoverAndNormal(m_label6, m_popInfo);
+    connect(m_sitesButton, &PictureBox::pressed, this, openSites);
+    showHoverAndNormal(m_sitesButton, m_sitesButton);
+    connect(m_sitesLabel, &PanelLabel::pressed, this, openSites);
+    showHoverAndNormal(m_sitesLabel, m_sitesButton);
 
     // About and minimise: the buttons act on a click and change pictures only through their labels.
-    connect(m_command4, &PictureBox::clicked, this, &LauncherPanel::openAboutPage);
-    connect(m_label4, &PanelLabel::pressed, this, [this] {
+    connect(m_aboutButton, &PictureBox::clicked, this, &LauncherPanel::openAboutPage);
+    connect(m_aboutLabel, &PanelLabel::pressed, this, [this] {
         openAboutPage();
-        m_command4->setPicture(m_skin.c());
+        m_aboutButton->setPicture(m_skin.pressed());
     });
-    showHoverAndNormal(m_label4, m_command4);
-    connect(m_command5, &PictureBox::clicked, this, &LauncherPanel::minimise);
-    connect(m_label5, &PanelLabel::pressed, this, [this] {
+    showHoverAndNormal(m_aboutLabel, m_aboutButton);
+    connect(m_minimiseButton, &PictureBox::clicked, this, &LauncherPanel::minimise);
+    connect(m_minimiseLabel, &PanelLabel::pressed, this, [this] {
         minimise();
-        m_command5->setPicture(m_skin.c());
+        m_minimiseButton->setPicture(m_skin.pressed());
     });
-    showHoverAndNormal(m_label5, m_command5);
+    showHoverAndNormal(m_minimiseLabel, m_minimiseButton);
 
     // The title drags the panel like its background does.
-    connect(m_label7, &PanelLabel::pressed, this, &LauncherPanel::startDrag);
-    connect(m_label7, &PanelLabel::moved, this, &LauncherPanel::moveStep);
-    connect(m_label7, &PanelLabel::released, this, &LauncherPanel::endDrag);
+    connect(m_titleLabel, &PanelLabel::pressed, this, &LauncherPanel::startDrag);
+    connect(m_titleLabel, &PanelLabel::moved, this, &LauncherPanel::moveStep);
+    connect(m_titleLabel, &PanelLabel::released, this, &LauncherPanel::endDrag);
 
     // A press on an icon carries a drag under way one step further; a release ends it.
     for (PictureBox *icon : std::as_const(m_icons)) {
@@ -206,7 +207,7 @@ void LauncherPanel::load()
     const int screenWidth = twips::fromPx(QGuiApplication::primaryScreen()->availableGeometry().width());
     const int panelWidth = twips::fromPx(width());
     move(twips::point(screenWidth - panelWidth - 750, 450));
-    resize(width(), twips::toPx(twips::fromPx(m_image5->height()) + 30));
+    resize(width(), twips::toPx(twips::fromPx(m_rightFrame->height()) + 30));
     hide();
     m_menus->loadCustomCaptions();
     show();
@@ -226,8 +227,8 @@ void LauncherPanel::mousePressEvent(QMouseEvent *event)
 void LauncherPanel::mouseMoveEvent(QMouseEvent *event)
 {
     moveStep(event->position());
-    for (PictureBox *button : {m_command1, m_command2, m_command3, m_command4, m_command5, m_popInfo})
-        button->setPicture(m_skin.a());
+    for (PictureBox *button : {m_guideButton, m_downloadButton, m_radioButton, m_aboutButton, m_minimiseButton, m_sitesButton})
+        button->setPicture(m_skin.normal());
 }
 
 void LauncherPanel::mouseReleaseEvent(QMouseEvent *)
@@ -244,23 +245,23 @@ void LauncherPanel::startDrag(Qt::MouseButton button, QPointF pos)
 {
     if (button != Qt::LeftButton)
         return;
-    m_drag.DragOn = -1;
-    m_drag.GrabX = float(pos.x() * twips::perPixel);
-    m_drag.GrabY = float(pos.y() * twips::perPixel);
+    m_drag.dragging = true;
+    m_drag.grabX = float(pos.x() * twips::perPixel);
+    m_drag.grabY = float(pos.y() * twips::perPixel);
 }
 
 void LauncherPanel::moveStep(QPointF pos)
 {
-    if (m_drag.DragOn != -1)
+    if (!m_drag.dragging)
         return;
-    m_drag.NewLeft = float(twips::fromPx(x()) - (m_drag.GrabX - pos.x() * twips::perPixel));
-    m_drag.NewTop = float(twips::fromPx(y()) - (m_drag.GrabY - pos.y() * twips::perPixel));
-    move(twips::toPx(m_drag.NewLeft), twips::toPx(m_drag.NewTop));
+    m_drag.newLeft = float(twips::fromPx(x()) - (m_drag.grabX - pos.x() * twips::perPixel));
+    m_drag.newTop = float(twips::fromPx(y()) - (m_drag.grabY - pos.y() * twips::perPixel));
+    move(twips::toPx(m_drag.newLeft), twips::toPx(m_drag.newTop));
 }
 
 void LauncherPanel::endDrag()
 {
-    m_drag.DragOn = 0;
+    m_drag.dragging = false;
 }
 
 void LauncherPanel::popUp(PictureBox *button, const QString &menuName)

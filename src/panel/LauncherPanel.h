@@ -18,11 +18,11 @@ public:
     // Dragging the panel by its background or its title: the grabbed point stays under the pointer.
     struct DragState
     {
-        short DragOn = 0;  // -1 while a drag is under way
-        float GrabX = 0;   // twips, in the coordinates of the object pressed
-        float GrabY = 0;
-        float NewLeft = 0; // twips, the position of the last move step
-        float NewTop = 0;
+        bool dragging = false;
+        float grabX = 0;   // twips, in the coordinates of the object pressed
+        float grabY = 0;
+        float newLeft = 0; // twips, the position of the last move step
+        float newTop = 0;
     };
 
     LauncherPanel(const AppServices &services, WebView &webView, QWidget *owner = nullptr);
@@ -64,10 +64,12 @@ private:
     DragState m_drag;
     PanelMenus *m_menus = nullptr;
 
-    PictureBox *m_command1 = nullptr, *m_command2 = nullptr, *m_command3 = nullptr;
-    PictureBox *m_command4 = nullptr, *m_command5 = nullptr, *m_popInfo = nullptr;
-    PictureBox *m_image5 = nullptr;
+    // The picture buttons and the caption labels over them.
+    PictureBox *m_guideButton = nullptr, *m_downloadButton = nullptr, *m_radioButton = nullptr;
+    PictureBox *m_aboutButton = nullptr, *m_minimiseButton = nullptr, *m_sitesButton = nullptr;
+    PanelLabel *m_guideLabel = nullptr, *m_downloadLabel = nullptr, *m_radioLabel = nullptr;
+    PanelLabel *m_aboutLabel = nullptr, *m_minimiseLabel = nullptr, *m_sitesLabel = nullptr;
+    PanelLabel *m_titleLabel = nullptr; // drags the panel
+    PictureBox *m_rightFrame = nullptr; // its height sets the panel's
     QList<PictureBox *> m_icons;
-    PanelLabel *m_label1 = nullptr, *m_label2 = nullptr, *m_label3 = nullptr, *m_label4 = nullptr;
-    PanelLabel *m_label5 = nullptr, *m_label6 = nullptr, *m_label7 = nullptr;
 };

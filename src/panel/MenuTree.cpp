@@ -6,7 +6,7 @@ const QList<MenuItem> &MenuTree::items()
 {
     // depth, control name, caption, kind, action
     static const QList<MenuItem> tree = {
-        {0, u"kelvaro"_s, u"kelvaro"_s, MenuItem::Submenu, MenuItem::None},
+        {0, TopMenu::Guides, TopMenu::Guides, MenuItem::Submenu, MenuItem::None},
         {1, u"CCTV"_s, u"中央电视台"_s, MenuItem::Submenu, MenuItem::None},
         {2, u"CCTV_MAIN"_s, u"中央电视台主页"_s, MenuItem::Entry, MenuItem::Guide},
         {2, u"CCTVINDEX"_s, u"中央电视台电视指南首页"_s, MenuItem::Entry, MenuItem::Guide},
@@ -86,15 +86,15 @@ const QList<MenuItem> &MenuTree::items()
         {2, u"CUSTOM8"_s, u"8"_s, MenuItem::Entry, MenuItem::CustomSlot},
         {2, u"CUSTOM9"_s, u"9"_s, MenuItem::Entry, MenuItem::CustomSlot},
         {2, u"CUSTOM10"_s, u"10"_s, MenuItem::Entry, MenuItem::CustomSlot},
-        {0, u"电视节目下载"_s, u"电视节目下载"_s, MenuItem::Submenu, MenuItem::None},
+        {0, TopMenu::Downloads, TopMenu::Downloads, MenuItem::Submenu, MenuItem::None},
         {1, u"CCTV_DOWNLOAD"_s, u"中央电视台"_s, MenuItem::Entry, MenuItem::Guide},
         {1, u"STVSBN_DOWNLOAD"_s, u"上海电视台、上海卫视"_s, MenuItem::Entry, MenuItem::Guide},
         {1, u"SHOTV_DOWNLOAD"_s, u"上海东方电视台"_s, MenuItem::Entry, MenuItem::Guide},
-        {0, u"广播"_s, u"广播"_s, MenuItem::Submenu, MenuItem::None},
+        {0, TopMenu::Radio, TopMenu::Radio, MenuItem::Submenu, MenuItem::None},
         {1, u"上海人民广播电台"_s, u"上海人民广播电台"_s, MenuItem::Entry, MenuItem::Guide},
         {1, u"上海东方广播电台"_s, u"上海东方广播电台"_s, MenuItem::Entry, MenuItem::Guide},
         {1, u"中央人民广播电台"_s, u"中央人民广播电台"_s, MenuItem::Entry, MenuItem::Guide},
-        {0, u"popMENU"_s, u"popMENU"_s, MenuItem::Submenu, MenuItem::None},
+        {0, TopMenu::Sites, TopMenu::Sites, MenuItem::Submenu, MenuItem::None},
         {1, u"搜索引擎"_s, u"搜索引擎"_s, MenuItem::Submenu, MenuItem::None},
         {2, u"GOOGLE"_s, u"GOOGLE"_s, MenuItem::Entry, MenuItem::Site},
         {2, u"雅虎中国"_s, u"雅虎中国"_s, MenuItem::Entry, MenuItem::Site},

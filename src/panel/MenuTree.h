@@ -2,6 +2,14 @@
 #include <QList>
 #include <QString>
 
+// The control names of the four top-level menus, which the panel's buttons drop down.
+namespace TopMenu {
+inline const QString Guides = QStringLiteral("kelvaro");
+inline const QString Downloads = QStringLiteral("电视节目下载");
+inline const QString Radio = QStringLiteral("广播");
+inline const QString Sites = QStringLiteral("popMENU");
+} // namespace TopMenu
+
 // One item of the panel's four pop-up menus.
 struct MenuItem
 {

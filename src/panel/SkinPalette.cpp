@@ -12,7 +12,7 @@ static void initResources()
 SkinPalette::SkinPalette()
 {
     initResources();
-    m_a = QPixmap(QStringLiteral(":/skin/a.png"));
-    m_b = QPixmap(QStringLiteral(":/skin/b.png"));
-    m_c = QPixmap(QStringLiteral(":/skin/c.png"));
+    m_normal = QPixmap(QStringLiteral(":/skin/a.png"));
+    m_hover = QPixmap(QStringLiteral(":/skin/b.png"));
+    m_pressed = QPixmap(QStringLiteral(":/skin/c.png"));
 }

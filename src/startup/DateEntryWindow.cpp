@@ -77,11 +77,11 @@ DateEntryWindow::DateEntryWindow(const AppServices &services, QWidget *owner)
     picture->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     picture->setGeometry(twips::rect(3720, 120, 720, 720));
 
-    m_text = new QLineEdit(this);
-    m_text->setObjectName(QStringLiteral("Text1"));
-    m_text->setFrame(false);
-    m_text->setMaxLength(10);
-    m_text->setGeometry(twips::rect(120, 1320, 2535, 375));
+    m_dateText = new QLineEdit(this);
+    m_dateText->setObjectName(QStringLiteral("Text1"));
+    m_dateText->setFrame(false);
+    m_dateText->setMaxLength(10);
+    m_dateText->setGeometry(twips::rect(120, 1320, 2535, 375));
 
     QPushButton *ok = pictureButton(QStringLiteral(":/ok.png"), QStringLiteral("确定"), this, "Command1",
                                     twips::rect(2760, 1080, 855, 735));
@@ -103,7 +103,7 @@ void DateEntryWindow::open()
     show();
     raise();
     activateWindow();
-    m_text->setFocus();
+    m_dateText->setFocus();
 }
 
 bool DateEntryWindow::dateTextAccepted(const QString &text, int selectionLength)
@@ -113,10 +113,10 @@ bool DateEntryWindow::dateTextAccepted(const QString &text, int selectionLength)
 
 void DateEntryWindow::accept()
 {
-    m_text->setFocus();
-    m_text->setSelection(0, 10);
-    const QString text = m_text->text();
-    if (!dateTextAccepted(text, int(m_text->selectedText().size()))) {
+    m_dateText->setFocus();
+    m_dateText->setSelection(0, 10);
+    const QString text = m_dateText->text();
+    if (!dateTextAccepted(text, int(m_dateText->selectedText().size()))) {
         m_services.dialogs.messageBox(QStringLiteral("请检查输入的数据无误，必须是半角。") + u'\r'
                                           + QStringLiteral("用“ - ”个分隔。"),
                                       MessageIcon::Question, QString());
@@ -124,8 +124,8 @@ void DateEntryWindow::accept()
         // it back, unchanged and selected, so that the next key corrects it.
         raise();
         activateWindow();
-        m_text->setFocus(Qt::OtherFocusReason);
-        m_text->setSelection(0, 10);
+        m_dateText->setFocus(Qt::OtherFocusReason);
+        m_dateText->setSelection(0, 10);
         return;
     }
     // The date command of old, as an argument list: the typed text stays one argument, and "--"

@@ -27,5 +27,5 @@ protected:
 
 private:
     const AppServices &m_services;
-    QLineEdit *m_text; // Text1
+    QLineEdit *m_dateText; // Text1
 };

@@ -64,7 +64,7 @@ struct PanelFixture
     {
         const qint64 key = static_cast<PictureBox *>(control(button))->picture().cacheKey();
         const SkinPalette &skin = panel->skin();
-        return key == skin.a().cacheKey() ? QStringLiteral("a") : key == skin.b().cacheKey() ? QStringLiteral("b")
-             : key == skin.c().cacheKey() ? QStringLiteral("c") : QStringLiteral("-");
+        return key == skin.normal().cacheKey() ? QStringLiteral("a") : key == skin.hover().cacheKey() ? QStringLiteral("b")
+             : key == skin.pressed().cacheKey() ? QStringLiteral("c") : QStringLiteral("-");
     }
 };

@@ -547,11 +547,11 @@ void TestBrowserWindow::addressBoxAndGoLabel()
     f.view->refuse.reset();
 
     QTest::mousePress(goLabel, Qt::RightButton);
-    QVERIFY(showing(skin.c()));
+    QVERIFY(showing(skin.pressed()));
     QTest::mouseMove(goLabel, QPoint(5, 5));
-    QVERIFY(showing(skin.b()));
+    QVERIFY(showing(skin.hover()));
     QTest::mouseRelease(goLabel, Qt::RightButton);
-    QVERIFY(showing(skin.a()));
+    QVERIFY(showing(skin.normal()));
     QCOMPARE(f.view->navigations.size(), 2);
     QCOMPARE(f.view->navigations.last(), QStringLiteral("tv.example.com"));
 }

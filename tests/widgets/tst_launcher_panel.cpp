@@ -177,25 +177,25 @@ void TestLauncherPanel::dragByBackgroundAndTitle()
 
     // Background: the grabbed point stays under the pointer.
     f.press(u"Form1"_s, {10, 100});
-    QCOMPARE(f.panel->drag().DragOn, short(-1));
-    QCOMPARE(f.panel->drag().GrabX, 150.f);
-    QCOMPARE(f.panel->drag().GrabY, 1500.f);
+    QCOMPARE(f.panel->drag().dragging, true);
+    QCOMPARE(f.panel->drag().grabX, 150.f);
+    QCOMPARE(f.panel->drag().grabY, 1500.f);
     f.move(u"Form1"_s, {30, 110}); // no button held: still moves while dragging
     QCOMPARE(f.panel->pos(), QPoint(320, 210));
-    QCOMPARE(f.panel->drag().NewLeft, 320.f * 15);
-    QCOMPARE(f.panel->drag().NewTop, 210.f * 15);
+    QCOMPARE(f.panel->drag().newLeft, 320.f * 15);
+    QCOMPARE(f.panel->drag().newTop, 210.f * 15);
     f.release(u"Form1"_s, {10, 100});
-    QCOMPARE(f.panel->drag().DragOn, short(0));
+    QCOMPARE(f.panel->drag().dragging, false);
     f.move(u"Form1"_s, {50, 150});
     QCOMPARE(f.panel->pos(), QPoint(320, 210));
 
     // Title: grabbed in the label's own coordinates; released with another button, it ends too.
     f.press(u"Label7"_s, {5, 5});
-    QCOMPARE(f.panel->drag().GrabX, 75.f);
+    QCOMPARE(f.panel->drag().grabX, 75.f);
     f.move(u"Label7"_s, {15, 8});
     QCOMPARE(f.panel->pos(), QPoint(330, 213));
     f.release(u"Label7"_s, {15, 8}, Qt::RightButton);
-    QCOMPARE(f.panel->drag().DragOn, short(0));
+    QCOMPARE(f.panel->drag().dragging, false);
     f.move(u"Label7"_s, {30, 9});
     QCOMPARE(f.panel->pos(), QPoint(330, 213));
 }
@@ -219,7 +219,7 @@ void TestLauncherPanel::onlyLeftButtonStartsDrag()
     f.load();
     f.panel->move(300, 200);
     f.press(control, {10, 10}, Qt::MouseButton(mouseButton));
-    QCOMPARE(f.panel->drag().DragOn, short(0));
+    QCOMPARE(f.panel->drag().dragging, false);
     f.move(control, {40, 40});
     f.move(u"Form1"_s, {40, 40});
     QCOMPARE(f.panel->pos(), QPoint(300, 200));
@@ -236,9 +236,9 @@ void TestLauncherPanel::iconsStepAndEndDrag()
     f.press(u"Form1"_s, {10, 10});
     f.press(u"Image1"_s, {4, 4}, Qt::RightButton); // one step in the icon's coordinates
     QCOMPARE(f.panel->pos(), QPoint(294, 194));
-    QCOMPARE(f.panel->drag().DragOn, short(-1));
+    QCOMPARE(f.panel->drag().dragging, true);
     f.release(u"Image6"_s, {4, 4}, Qt::MiddleButton);
-    QCOMPARE(f.panel->drag().DragOn, short(0));
+    QCOMPARE(f.panel->drag().dragging, false);
 }
 
 void TestLauncherPanel::minimise_data()
