@@ -3,11 +3,10 @@
 
 #include <QString>
 
-// A menu item of the panel that opens a page from tv.dat.
+// A menu item of the panel that opens a page from tv.dat; the menu tree holds its caption.
 struct GuideEntry
 {
     QString controlName;
-    QString caption;
     QString fileName; // "\tv.dat" or "\TV.DAT": the same file
     QString section;
     QString key;

@@ -3,16 +3,14 @@
 #include "browser/WebView.h"
 #include "guides/GuideCatalogue.h"
 #include "panel/MenuTree.h"
-#include "panel/SiteDirectory.h"
 #include "platform/AppServices.h"
+#include "platform/Failure.h"
 
 #include <QMenu>
 
 using namespace Qt::StringLiterals;
 
 namespace {
-const QString CustomPrefix = u"CUSTOM"_s;
-
 // Menu texts take '&' as a mnemonic marker; captions are shown as they are.
 QString menuText(const QString &caption)
 {
@@ -47,17 +45,43 @@ PanelMenus::PanelMenus(const AppServices &services, WebView &webView, QWidget *o
             action = parentMenu->addSeparator();
         } else {
             action = parentMenu->addAction(menuText(item.caption));
-            const QString name = item.name;
-            connect(action, &QAction::triggered, this, [this, name] {
-                // Nothing may leave a slot: Qt cannot carry an exception through its event loop.
-                try {
-                    choose(name);
-                } catch (...) {
-                }
-            });
+            connectEntry(action, item);
         }
         action->setObjectName(item.name);
         m_actions.insert(item.name, action);
+    }
+}
+
+void PanelMenus::connectEntry(QAction *action, const MenuItem &item)
+{
+    switch (item.action) {
+    case MenuItem::Guide: {
+        const GuideEntry *entry = GuideCatalogue::find(item.name);
+        if (!entry)
+            qFatal("menu item %s has no guide entry", qPrintable(item.name));
+        connect(action, &QAction::triggered, this, [this, entry] { m_guides.choose(*entry); });
+        break;
+    }
+    case MenuItem::CustomSlot:
+        m_customSlotActions.insert(item.slot, action);
+        connect(action, &QAction::triggered, this, [this, action, slot = item.slot] {
+            action->setText(menuText(m_customSlots.choose(slot, captionOf(action->text()))));
+        });
+        break;
+    case MenuItem::Site:
+        connect(action, &QAction::triggered, this, [this, address = item.address] { openSite(address); });
+        break;
+    case MenuItem::None:
+        break;
+    }
+}
+
+void PanelMenus::openSite(const QString &address)
+{
+    try {
+        m_webView.Navigate(address);
+    } catch (const Failure &) {
+        // Site entries report nothing of their own: a refused address leaves the page as it was.
     }
 }
 
@@ -77,39 +101,11 @@ QString PanelMenus::caption(const QString &name) const
     return a ? captionOf(a->text()) : QString();
 }
 
-void PanelMenus::setCaption(const QString &name, const QString &caption)
-{
-    if (QAction *a = action(name))
-        a->setText(menuText(caption));
-}
-
 void PanelMenus::loadCustomCaptions()
 {
     const QStringList captions = m_customSlots.loadCaptions();
-    for (int n = 1; n <= captions.size(); ++n)
-        setCaption(CustomPrefix + QString::number(n), captions[n - 1]);
-}
-
-void PanelMenus::choose(const QString &name)
-{
-    if (const GuideEntry *entry = GuideCatalogue::find(name)) {
-        m_guides.choose(*entry);
-        return;
+    for (int n = 1; n <= captions.size(); ++n) {
+        if (QAction *action = m_customSlotActions.value(n))
+            action->setText(menuText(captions[n - 1]));
     }
-    if (name.startsWith(CustomPrefix)) {
-        bool ok = false;
-        const int n = name.mid(CustomPrefix.size()).toInt(&ok);
-        if (ok && n >= 1 && n <= CustomSlots::Count)
-            chooseCustomSlot(n);
-        return;
-    }
-    const QString site = SiteDirectory::address(name);
-    if (!site.isEmpty())
-        m_webView.Navigate(site); // site entries catch nothing of their own
-}
-
-void PanelMenus::chooseCustomSlot(int n)
-{
-    const QString name = CustomPrefix + QString::number(n);
-    setCaption(name, m_customSlots.choose(n, caption(name)));
 }

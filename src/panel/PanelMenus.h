@@ -6,13 +6,14 @@
 #include <QObject>
 
 struct AppServices;
+struct MenuItem;
 class QAction;
 class QMenu;
 class QWidget;
 class WebView;
 
-// The panel's four pop-up menus, built from the menu tree. A choice dispatches on the chosen
-// action's object name: guide entry, custom slot or site.
+// The panel's four pop-up menus, built from the menu tree. Each entry's action is connected to
+// what it does as it is built: a guide entry, a custom slot or a site.
 class PanelMenus : public QObject
 {
     Q_OBJECT
@@ -25,18 +26,18 @@ public:
     QAction *action(const QString &name) const;
 
     QString caption(const QString &name) const;
-    void setCaption(const QString &name, const QString &caption);
 
     // Puts the stored titles on the ten custom slot items.
     void loadCustomCaptions();
 
 private:
-    void choose(const QString &name);
-    void chooseCustomSlot(int n);
+    void connectEntry(QAction *action, const MenuItem &item);
+    void openSite(const QString &address);
 
     WebView &m_webView;
     GuideChooser m_guides;
     CustomSlots m_customSlots;
     QHash<QString, QMenu *> m_menus;
     QHash<QString, QAction *> m_actions;
+    QHash<int, QAction *> m_customSlotActions; // by slot number
 };

@@ -12,21 +12,83 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-// A tv.dat whose every value names its own section and key, so each row shows what it read.
-QString markerTvDat()
-{
-    QString text;
-    QString last;
-    auto entries = GuideCatalogue::entries() + GuideCatalogue::homePageEntries();
-    std::sort(entries.begin(), entries.end(), [](auto &a, auto &b) { return a.section < b.section; });
-    for (const GuideEntry &e : entries) {
-        if (e.section != last)
-            text += u"["_s + e.section + u"]\r\n"_s;
-        last = e.section;
-        text += e.key + u"=  http://h/"_s + e.section + u'/' + e.key + u"/  \r\n"_s;
-    }
-    return text;
-}
+// A tv.dat whose every value names its own section and key, so an address shows what was read.
+const QString MarkerTvDat = u"[CCTV]\r\nCCTVMAIN=http://h/CCTV/CCTVMAIN/\r\nCCTVINDEX=http://h/CCTV/CCTVINDEX/\r\n"
+                            u"一周电影电视=http://h/CCTV/一周电影电视/\r\n一周体育赛事=http://h/CCTV/一周体育赛事/\r\n"
+                            u"CCTV=http://h/CCTV/CCTV/\r\nCCTVDOWNLOAD=http://h/CCTV/CCTVDOWNLOAD/\r\n"
+                            u"[OTV]\r\nOTVMAIN=http://h/OTV/OTVMAIN/\r\nOTVDOWNLOAD=http://h/OTV/OTVDOWNLOAD/\r\n"
+                            u"[STVOTV]\r\nURL=http://h/STVOTV/URL/\r\n"
+                            u"[STV]\r\nSTVMAIN=http://h/STV/STVMAIN/\r\n电视节目变更=http://h/STV/电视节目变更/\r\n"
+                            u"SBNMAIN=http://h/STV/SBNMAIN/\r\nSBN=  http://h/STV/SBN/  \r\nSTVDOWNLOAD=http://h/STV/STVDOWNLOAD/\r\n"
+                            u"[SETV]\r\nSETVINDEX=http://h/SETV/SETVINDEX/\r\nSETV=http://h/SETV/SETV/\r\n"
+                            u"[AHTV]\r\nAH=http://h/AHTV/AH/\r\nAHINDEX=http://h/AHTV/AHINDEX/\r\n"
+                            u"[CQTV]\r\nCQ=http://h/CQTV/CQ/\r\nCQTVMAIN=http://h/CQTV/CQTVMAIN/\r\n"
+                            u"[BTV1]\r\nBTV1=http://h/BTV1/BTV1/\r\nBTVMAIN=http://h/BTV1/BTVMAIN/\r\n"
+                            u"[HNTV]\r\nHNTV=http://h/HNTV/HNTV/\r\nHNTVMAIN=http://h/HNTV/HNTVMAIN/\r\n"
+                            u"[JXTV]\r\nJXTV=http://h/JXTV/JXTV/\r\n[SDTV]\r\nSDTV=http://h/SDTV/SDTV/\r\n"
+                            u"[YNTV]\r\nYNTV=http://h/YNTV/YNTV/\r\n[NMTV]\r\nNMTV=http://h/NMTV/NMTV/\r\n"
+                            u"[SXTV]\r\nSXTV=http://h/SXTV/SXTV/\r\n[NXTV]\r\nNXTV=http://h/NXTV/NXTV/\r\n"
+                            u"[上海人民广播电台]\r\n上海人民广播电台=http://h/上海人民广播电台/\r\n"
+                            u"[上海东方广播电台]\r\n上海东方广播电台=http://h/上海东方广播电台/\r\n"
+                            u"[中央人民广播电台]\r\n中央人民广播电台=http://h/中央人民广播电台/\r\n"_s;
+
+// What each entry opens on Monday 5 January 2004 with the tv.dat above, written out by hand.
+const std::pair<const char16_t *, const char16_t *> EntryAddresses[] = {
+    {u"CCTV_MAIN", u"http://h/CCTV/CCTVMAIN/"},
+    {u"CCTVINDEX", u"http://h/CCTV/CCTVINDEX/"},
+    {u"一周电影电视", u"http://h/CCTV/一周电影电视/"},
+    {u"一周体育赛事", u"http://h/CCTV/一周体育赛事/"},
+    {u"CCTV1", u"http://h/CCTV/CCTV/20040105/1.shtml"},
+    {u"CCTV2", u"http://h/CCTV/CCTV/20040105/2.shtml"},
+    {u"CCTV3", u"http://h/CCTV/CCTV/20040105/3.shtml"},
+    {u"CCTV4", u"http://h/CCTV/CCTV/20040105/4.shtml"},
+    {u"CCTV5", u"http://h/CCTV/CCTV/20040105/5.shtml"},
+    {u"CCTV6", u"http://h/CCTV/CCTV/20040105/6.shtml"},
+    {u"CCTV7", u"http://h/CCTV/CCTV/20040105/7.shtml"},
+    {u"CCTV8", u"http://h/CCTV/CCTV/20040105/8.shtml"},
+    {u"CCTV9", u"http://h/CCTV/CCTV/20040105/9.shtml"},
+    {u"CCTV10", u"http://h/CCTV/CCTV/20040105/10.shtml"},
+    {u"CCTV11", u"http://h/CCTV/CCTV/20040105/11.shtml"},
+    {u"CCTV12", u"http://h/CCTV/CCTV/20040105/12.shtml"},
+    {u"CCTV13NEWS", u"http://h/CCTV/CCTV/20040105/13.shtml"},
+    {u"OTV_MAIN", u"http://h/OTV/OTVMAIN/"},
+    {u"OTV新闻娱乐", u"http://h/STVOTV/URL/?proyear=2004&promonth=1&proday=05&prochannel=ch8"},
+    {u"otv戏剧", u"http://h/STVOTV/URL/?proyear=2004&promonth=1&proday=05&prochannel=ch9"},
+    {u"OTV文艺", u"http://h/STVOTV/URL/?proyear=2004&promonth=1&proday=05&prochannel=ch7"},
+    {u"OTV音乐", u"http://h/STVOTV/URL/?proyear=2004&promonth=1&proday=05&prochannel=ch10"},
+    {u"STV_MAIN", u"http://h/STV/STVMAIN/"},
+    {u"电视节目变更STV", u"http://h/STV/电视节目变更/"},
+    {u"新闻综合频道", u"http://h/STVOTV/URL/?proyear=2004&promonth=1&proday=05&prochannel=ch1"},
+    {u"生活时尚频道", u"http://h/STVOTV/URL/?proyear=2004&promonth=1&proday=05&prochannel=ch2"},
+    {u"电视剧频道", u"http://h/STVOTV/URL/?proyear=2004&promonth=1&proday=05&prochannel=ch5"},
+    {u"体育频道", u"http://h/STVOTV/URL/?proyear=2004&promonth=1&proday=05&prochannel=ch4"},
+    {u"财经频道", u"http://h/STVOTV/URL/?proyear=2004&promonth=1&proday=05&prochannel=ch6"},
+    {u"纪实频道", u"http://h/STVOTV/URL/?proyear=2004&promonth=1&proday=05&prochannel=ch3"},
+    {u"SHETV_URL", u"http://h/SETV/SETVINDEX/"},
+    {u"电视指南SETV", u"http://h/SETV/SETV/"},
+    {u"SBN_MAIN", u"http://h/STV/SBNMAIN/"},
+    {u"SBN电视指南", u"http://h/STV/SBN/year=2004&month=01&date=05"},
+    {u"电视指南AH", u"http://h/AHTV/AH/1.html"},
+    {u"安徽电视台网页", u"http://h/AHTV/AHINDEX/"},
+    {u"电视指南CQTV", u"http://h/CQTV/CQ/1.html"},
+    {u"CQTVURL", u"http://h/CQTV/CQTVMAIN/"},
+    {u"电视指南BTV1", u"http://h/BTV1/BTV1/1.html"},
+    {u"BTVURL", u"http://h/BTV1/BTVMAIN/"},
+    {u"HNTV_FORECAST", u"http://h/HNTV/HNTV/1.html"},
+    {u"HNTV_MAIN", u"http://h/HNTV/HNTVMAIN/"},
+    {u"电视指南JX", u"http://h/JXTV/JXTV/1.html"},
+    {u"电视指南SD", u"http://h/SDTV/SDTV/1.html"},
+    {u"电视指南YN", u"http://h/YNTV/YNTV/1.html"},
+    {u"电视指南NMG", u"http://h/NMTV/NMTV/"},
+    {u"电视指南SX", u"http://h/SXTV/SXTV/1.html"},
+    {u"电视指南NX", u"http://h/NXTV/NXTV/"},
+    {u"CCTV_DOWNLOAD", u"http://h/CCTV/CCTVDOWNLOAD/"},
+    {u"STVSBN_DOWNLOAD", u"http://h/STV/STVDOWNLOAD/"},
+    {u"SHOTV_DOWNLOAD", u"http://h/OTV/OTVDOWNLOAD/"},
+    {u"上海人民广播电台", u"http://h/上海人民广播电台/"},
+    {u"上海东方广播电台", u"http://h/上海东方广播电台/"},
+    {u"中央人民广播电台", u"http://h/中央人民广播电台/"},
+};
 } // namespace
 
 class TestGuideAddresses : public QObject
@@ -37,8 +99,8 @@ private slots:
     void calendarTokens();
     void rulesAfterAnEmptyBase_data();
     void rulesAfterAnEmptyBase();
-    void catalogueRows_data();
-    void catalogueRows();
+    void catalogueAddresses_data();
+    void catalogueAddresses();
     void catalogueShape();
     void everyEntryComposesFromTvDat();
     void weekdayFollowsTheCalendarAtChoice();
@@ -94,74 +156,30 @@ void TestGuideAddresses::rulesAfterAnEmptyBase()
     QCOMPARE(composeAddress(rule, parameter, QString(), CalendarTokens::forDate(QDate(2004, 1, 5))), address);
 }
 
-void TestGuideAddresses::catalogueRows_data()
+void TestGuideAddresses::catalogueAddresses_data()
 {
     QTest::addColumn<QString>("name");
-    QTest::addColumn<QString>("row"); // file|section|key|rule|parameter|caption
-    auto row = [](const char *name, const char *r) { QTest::newRow(name) << QString::fromUtf8(name) << QString::fromUtf8(r); };
-    row("CCTV_MAIN", "\\TV.DAT|CCTV|CCTVMAIN|0|0|中央电视台主页");
-    row("CCTVINDEX", "\\TV.DAT|CCTV|CCTVINDEX|0|0|中央电视台电视指南首页");
-    row("一周电影电视", "\\tv.dat|CCTV|一周电影电视|0|0|一周电影电视");
-    row("一周体育赛事", "\\tv.dat|CCTV|一周体育赛事|0|0|一周体育赛事");
-    row("CCTV1", "\\tv.dat|CCTV|CCTV|1|1|中央电视台一套　　　　新闻综合");
-    row("CCTV2", "\\tv.dat|CCTV|CCTV|1|2|中央电视台二套　　　　经济娱乐");
-    row("CCTV3", "\\tv.dat|CCTV|CCTV|1|3|中央电视台三套　　　　文　　艺");
-    row("CCTV4", "\\tv.dat|CCTV|CCTV|1|4|中央电视台四套　　　　国　　际");
-    row("CCTV5", "\\tv.dat|CCTV|CCTV|1|5|中央电视台五套　　　　体　　育");
-    row("CCTV6", "\\tv.dat|CCTV|CCTV|1|6|中央电视台六套　　　　电　　影");
-    row("CCTV7", "\\tv.dat|CCTV|CCTV|1|7|中央电视台七套　　　　农　　业");
-    row("CCTV8", "\\tv.dat|CCTV|CCTV|1|8|中央电视台八套　　　　青　　少");
-    row("CCTV9", "\\tv.dat|CCTV|CCTV|1|9|中央电视台九套　　　　国　　际");
-    row("CCTV10", "\\tv.dat|CCTV|CCTV|1|10|中央电视台十套　　　　科　　技");
-    row("CCTV11", "\\tv.dat|CCTV|CCTV|1|11|中央电视台十一套　　　戏　　剧");
-    row("CCTV12", "\\tv.dat|CCTV|CCTV|1|12|中央电视台十二套　　　西　　部");
-    row("CCTV13NEWS", "\\tv.dat|CCTV|CCTV|1|13|中央电视台新闻频道　　新　　闻");
-    row("OTV_MAIN", "\\tv.dat|OTV|OTVMAIN|0|0|上海东方电视台主页");
-    row("OTV新闻娱乐", "\\tv.dat|STVOTV|URL|3|8|新闻娱乐");
-    row("otv戏剧", "\\tv.dat|STVOTV|URL|3|9|戏剧");
-    row("OTV文艺", "\\tv.dat|STVOTV|URL|3|7|文艺");
-    row("OTV音乐", "\\tv.dat|STVOTV|URL|3|10|音乐");
-    row("STV_MAIN", "\\tv.dat|STV|STVMAIN|0|0|上海电视台主页");
-    row("电视节目变更STV", "\\tv.dat|STV|电视节目变更|0|0|电视节目变更");
-    row("新闻综合频道", "\\tv.dat|STVOTV|URL|3|1|新闻综合频道");
-    row("生活时尚频道", "\\tv.dat|STVOTV|URL|3|2|生活时尚频道");
-    row("电视剧频道", "\\tv.dat|STVOTV|URL|3|5|电视剧频道");
-    row("体育频道", "\\tv.dat|STVOTV|URL|3|4|体育频道");
-    row("财经频道", "\\tv.dat|STVOTV|URL|3|6|财经频道");
-    row("纪实频道", "\\tv.dat|STVOTV|URL|3|3|纪实频道");
-    row("SHETV_URL", "\\tv.dat|SETV|SETVINDEX|0|0|上海教育台主页");
-    row("电视指南SETV", "\\tv.dat|SETV|SETV|0|0|电视指南");
-    row("SBN_MAIN", "\\tv.dat|STV|SBNMAIN|0|0|上海东方卫视主页");
-    row("SBN电视指南", "\\tv.dat|STV|SBN|4|0|电视指南");
-    row("电视指南AH", "\\tv.dat|AHTV|AH|2|0|电视指南");
-    row("安徽电视台网页", "\\tv.dat|AHTV|AHINDEX|0|0|安徽电视台网页");
-    row("电视指南CQTV", "\\tv.dat|CQTV|CQ|2|0|电视指南");
-    row("电视指南BTV1", "\\tv.dat|BTV1|BTV1|2|0|电视指南");
-    row("HNTV_FORECAST", "\\tv.dat|HNTV|HNTV|2|0|电视指南");
-    row("电视指南JX", "\\tv.dat|JXTV|JXTV|2|0|电视指南");
-    row("电视指南SD", "\\tv.dat|SDTV|SDTV|2|0|电视指南");
-    row("电视指南YN", "\\tv.dat|YNTV|YNTV|2|0|电视指南");
-    row("电视指南NMG", "\\tv.dat|NMTV|NMTV|0|0|电视指南");
-    row("电视指南SX", "\\tv.dat|SXTV|SXTV|2|0|电视指南");
-    row("电视指南NX", "\\tv.dat|NXTV|NXTV|0|0|电视指南");
-    row("CCTV_DOWNLOAD", "\\TV.DAT|CCTV|CCTVDOWNLOAD|0|0|中央电视台");
-    row("STVSBN_DOWNLOAD", "\\TV.DAT|STV|STVDOWNLOAD|0|0|上海电视台、上海卫视");
-    row("SHOTV_DOWNLOAD", "\\TV.DAT|OTV|OTVDOWNLOAD|0|0|上海东方电视台");
-    row("上海人民广播电台", "\\tv.dat|上海人民广播电台|上海人民广播电台|0|0|上海人民广播电台");
-    row("上海东方广播电台", "\\tv.dat|上海东方广播电台|上海东方广播电台|0|0|上海东方广播电台");
-    row("中央人民广播电台", "\\tv.dat|中央人民广播电台|中央人民广播电台|0|0|中央人民广播电台");
+    QTest::addColumn<QString>("address");
+    for (auto [name, address] : EntryAddresses)
+        QTest::newRow(QString::fromUtf16(name).toUtf8()) << QString::fromUtf16(name) << QString::fromUtf16(address);
 }
 
-void TestGuideAddresses::catalogueRows()
+// Entry name to address: a wrong file, section, key, rule or number in the catalogue fails here.
+void TestGuideAddresses::catalogueAddresses()
 {
     QFETCH(QString, name);
-    QFETCH(QString, row);
-    const GuideEntry *e = GuideCatalogue::find(name);
-    QVERIFY(e);
-    QCOMPARE(QStringList({e->fileName, e->section, e->key, QString::number(int(e->rule)),
-                          QString::number(e->parameter), e->caption})
-                 .join(u'|'),
-             row);
+    QFETCH(QString, address);
+    TempProgramDir dir;
+    dir.writeText(u"TV.DAT"_s, MarkerTvDat); // upper case on disk: both name forms find it
+    FakeServiceSet fakes;
+    fakes.clock.time = QDateTime(QDate(2004, 1, 5), QTime(12, 0));
+    FakeWebView web;
+    GuideChooser chooser(dir.path(), web, fakes.dialogs, fakes.guideDay);
+    const GuideEntry *entry = GuideCatalogue::find(name);
+    QVERIFY(entry);
+    chooser.choose(*entry);
+    QCOMPARE(web.navigations, QStringList{address});
+    QVERIFY(fakes.dialogs.messages.isEmpty());
 }
 
 void TestGuideAddresses::catalogueShape()
@@ -178,33 +196,15 @@ void TestGuideAddresses::catalogueShape()
         QCOMPARE(GuideCatalogue::find(QString::fromUtf8(home))->rule, AddressRule::Plain);
 }
 
+// Every entry of the catalogue has its row above, so none goes untested.
 void TestGuideAddresses::everyEntryComposesFromTvDat()
 {
-    TempProgramDir dir;
-    dir.writeText(u"TV.DAT"_s, markerTvDat()); // upper case on disk: both name forms find it
-    FakeServiceSet fakes;
-    FakeWebView web;
-    GuideChooser chooser(dir.path(), web, fakes.dialogs, fakes.guideDay);
-    const CalendarTokens t = CalendarTokens::forDate(QDate(2004, 1, 5));
-    for (const GuideEntry &e : GuideCatalogue::entries() + GuideCatalogue::homePageEntries()) {
-        web.navigations.clear();
-        chooser.choose(*GuideCatalogue::find(e.controlName));
-        const QString base = u"http://h/"_s + e.section + u'/' + e.key + u'/';
-        QCOMPARE(web.navigations, QStringList{composeAddress(e.rule, e.parameter, base, t)});
-    }
-    QVERIFY(fakes.dialogs.messages.isEmpty());
-
-    // A few rows spelt out, so the shared formula above cannot hide a fault.
-    auto open = [&](const char *name) {
-        web.navigations.clear();
-        chooser.choose(*GuideCatalogue::find(QString::fromUtf8(name)));
-        return web.navigations.value(0);
-    };
-    QCOMPARE(open("CCTV13NEWS"), u"http://h/CCTV/CCTV/20040105/13.shtml"_s);
-    QCOMPARE(open("OTV音乐"), u"http://h/STVOTV/URL/?proyear=2004&promonth=1&proday=05&prochannel=ch10"_s);
-    QCOMPARE(open("SBN电视指南"), u"http://h/STV/SBN/year=2004&month=01&date=05"_s);
-    QCOMPARE(open("电视指南AH"), u"http://h/AHTV/AH/1.html"_s);
-    QCOMPARE(open("电视指南NMG"), u"http://h/NMTV/NMTV/"_s);
+    QSet<QString> named;
+    for (auto [name, address] : EntryAddresses)
+        named.insert(QString::fromUtf16(name));
+    for (const GuideEntry &e : GuideCatalogue::entries() + GuideCatalogue::homePageEntries())
+        QVERIFY2(named.contains(e.controlName), qPrintable(e.controlName));
+    QCOMPARE(named.size(), 54);
 }
 
 void TestGuideAddresses::weekdayFollowsTheCalendarAtChoice()

@@ -3,7 +3,6 @@
 #include "guides/GuideCatalogue.h"
 #include "panel/MenuTree.h"
 #include "panel/PanelMenus.h"
-#include "panel/SiteDirectory.h"
 
 #include <QMenu>
 
@@ -149,11 +148,9 @@ void TestPanelMenus::itemKindsAndCatalogueAgree()
             continue;
         ++actions[item.action];
         if (item.action == MenuItem::Guide) {
-            const GuideEntry *entry = GuideCatalogue::find(item.name);
-            QVERIFY2(entry, qPrintable(item.name));
-            QCOMPARE(item.caption, entry->caption);
+            QVERIFY2(GuideCatalogue::find(item.name), qPrintable(item.name));
         } else if (item.action == MenuItem::Site) {
-            QVERIFY2(!SiteDirectory::address(item.name).isEmpty(), qPrintable(item.name));
+            QVERIFY2(!item.address.isEmpty(), qPrintable(item.name));
         } else {
             QVERIFY2(!GuideCatalogue::find(item.name), qPrintable(item.name));
         }
@@ -162,7 +159,6 @@ void TestPanelMenus::itemKindsAndCatalogueAgree()
     QCOMPARE(actions[MenuItem::Guide], 54);
     QCOMPARE(actions[MenuItem::CustomSlot], 10);
     QCOMPARE(actions[MenuItem::Site], 28);
-    QCOMPARE(int(SiteDirectory::sites().size()), 28);
     QCOMPARE(actions[MenuItem::None], 1);
     QCOMPARE(separators, 2);
     for (const GuideEntry &e : GuideCatalogue::entries())
