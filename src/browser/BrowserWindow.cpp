@@ -46,21 +46,16 @@ void placeTwips(QWidget *w, int x, int y, int width, int height)
     w->setGeometry(twips::rect(x, y, width, height));
 }
 
-struct ExecEntry
+// The window's own commands report nothing when the web view refuses them: the page stays as it was.
+template <class Command>
+void ignoringRefusal(Command command)
 {
-    const char *name;
-    int command;
-    int option;
-};
-constexpr ExecEntry ExecCommands[] = {
-    {"打印", WebView::Print, WebView::PromptUser},
-    {"页面设置", WebView::PageSetup, WebView::PromptUser},
-    {"保存网页", WebView::SaveAs, WebView::PromptUser},
-    {"剪切", WebView::Cut, WebView::PromptUser},
-    {"复制", WebView::Copy, WebView::PromptUser},
-    {"粘贴", WebView::Paste, WebView::PromptUser},
-    {"查找", WebView::Find, WebView::DoDefault},
-};
+    try {
+        command();
+    } catch (const Failure &) {
+        // refused on purpose: nothing to tell the user
+    }
+}
 } // namespace
 
 BrowserWindow::BrowserWindow(const AppServices &services, QWidget *parent)
@@ -185,12 +180,19 @@ void BrowserWindow::createMenus()
 {
     QMenuBar *bar = menuBar();
     bar->setObjectName(QStringLiteral("menuBar"));
-    auto add = [this](QWidget *where, const QString &name, const QString &caption) {
+    // Each command's control name, caption and operation in one place.
+    auto add = [this](QWidget *where, const QString &name, const QString &caption, auto operation) {
         auto *action = new QAction(caption, where);
         action->setObjectName(name);
         where->addAction(action);
-        connect(action, &QAction::triggered, this, [this, name] { runCommand(name); });
+        connect(action, &QAction::triggered, this, operation);
         return action;
+    };
+    auto command = [this, add](QWidget *where, const QString &name, auto operation) {
+        return add(where, name, name, [this, operation] { ignoringRefusal([this, operation] { operation(*m_webView); }); });
+    };
+    auto execCommand = [command](QWidget *where, const QString &name, int commandNumber, int option) {
+        return command(where, name, [commandNumber, option](WebView &view) { view.ExecWB(commandNumber, option); });
     };
     auto addMenu = [bar](const QString &name) {
         QMenu *menu = bar->addMenu(name);
@@ -200,24 +202,33 @@ void BrowserWindow::createMenus()
     };
 
     QMenu *page = addMenu(QStringLiteral("网页"));
-    add(page, QStringLiteral("打印"), QStringLiteral("打印"));
-    add(page, QStringLiteral("打印预览"), QStringLiteral("打印预览"));
-    add(page, QStringLiteral("页面设置"), QStringLiteral("页面设置"));
-    add(page, QStringLiteral("保存网页"), QStringLiteral("保存网页"));
-    add(page, QStringLiteral("退出"), QStringLiteral("退出"));
-    add(bar, QStringLiteral("后退"), QStringLiteral("后退"));
-    add(bar, QStringLiteral("前进"), QStringLiteral("前进"));
-    add(bar, QStringLiteral("停止"), QStringLiteral("停止"));
-    add(bar, QStringLiteral("刷新"), QStringLiteral("刷新"));
+    execCommand(page, QStringLiteral("打印"), WebView::Print, WebView::PromptUser);
+    add(page, QStringLiteral("打印预览"), QStringLiteral("打印预览"), [this] { printPreview(); });
+    execCommand(page, QStringLiteral("页面设置"), WebView::PageSetup, WebView::PromptUser);
+    execCommand(page, QStringLiteral("保存网页"), WebView::SaveAs, WebView::PromptUser);
+    add(page, QStringLiteral("退出"), QStringLiteral("退出"), [this] {
+        setQuitMark(QuitMark);
+        emit exitRequested();
+    });
+    command(bar, QStringLiteral("后退"), [](WebView &view) { view.GoBack(); });
+    command(bar, QStringLiteral("前进"), [](WebView &view) { view.GoForward(); });
+    command(bar, QStringLiteral("停止"), [](WebView &view) { view.Stop(); });
+    command(bar, QStringLiteral("刷新"), [](WebView &view) { view.Refresh(); });
     QMenu *edit = addMenu(QStringLiteral("编辑"));
-    add(edit, QStringLiteral("剪切"), QStringLiteral("剪切"));
-    add(edit, QStringLiteral("复制"), QStringLiteral("复制"));
-    add(edit, QStringLiteral("粘贴"), QStringLiteral("粘贴"));
-    add(bar, QStringLiteral("查找"), QStringLiteral("查找"))->setVisible(false);
-    add(bar, QStringLiteral("缩放"), QStringLiteral("缩放"))->setVisible(false);
-    add(bar, QStringLiteral("播放Orvinta演示动画"), QStringLiteral("演示动画"));
-    add(bar, QStringLiteral("显示隐藏工具窗口"), QStringLiteral("显示/隐藏工具窗口"));
-    add(bar, QStringLiteral("adjtime"), QStringLiteral("调整日期"));
+    execCommand(edit, QStringLiteral("剪切"), WebView::Cut, WebView::PromptUser);
+    execCommand(edit, QStringLiteral("复制"), WebView::Copy, WebView::PromptUser);
+    execCommand(edit, QStringLiteral("粘贴"), WebView::Paste, WebView::PromptUser);
+    execCommand(bar, QStringLiteral("查找"), WebView::Find, WebView::DoDefault)->setVisible(false);
+    add(bar, QStringLiteral("缩放"), QStringLiteral("缩放"), [] {})->setVisible(false); // a command of no operation
+    add(bar, QStringLiteral("播放Orvinta演示动画"), QStringLiteral("演示动画"), [this] { startDemo(); });
+    add(bar, QStringLiteral("显示隐藏工具窗口"), QStringLiteral("显示/隐藏工具窗口"), [this] { togglePanel(); });
+    add(bar, QStringLiteral("adjtime"), QStringLiteral("调整日期"), [this] { emit dateEntryRequested(); });
+}
+
+void BrowserWindow::runCommand(const QString &name)
+{
+    if (auto *action = findChild<QAction *>(name))
+        action->trigger();
 }
 
 void BrowserWindow::load()
@@ -314,11 +325,7 @@ void BrowserWindow::setQuitMark(const QString &text)
 
 void BrowserWindow::navigateTo(const QString &address)
 {
-    try {
-        m_webView->Navigate(address);
-    } catch (const Failure &) {
-        // The window's own navigations ignore a refused address.
-    }
+    ignoringRefusal([&] { m_webView->Navigate(address); });
 }
 
 void BrowserWindow::showGoPicture(int which)
@@ -327,43 +334,6 @@ void BrowserWindow::showGoPicture(int which)
         return;
     const SkinPalette &skin = m_panel->skin();
     m_goPicture->setPixmap(which == Pressed ? skin.pressed() : which == Hover ? skin.hover() : skin.normal());
-}
-
-void BrowserWindow::runCommand(const QString &name)
-{
-    for (const ExecEntry &entry : ExecCommands) {
-        if (name == QString::fromUtf8(entry.name)) {
-            try {
-                m_webView->ExecWB(entry.command, entry.option);
-            } catch (const Failure &) {
-            }
-            return;
-        }
-    }
-    try {
-        if (name == u"后退")
-            m_webView->GoBack();
-        else if (name == u"前进")
-            m_webView->GoForward();
-        else if (name == u"停止")
-            m_webView->Stop();
-        else if (name == u"刷新")
-            m_webView->Refresh();
-    } catch (const Failure &) {
-    }
-
-    if (name == u"打印预览") {
-        printPreview();
-    } else if (name == u"退出") {
-        setQuitMark(QuitMark);
-        emit exitRequested();
-    } else if (name == u"播放Orvinta演示动画") {
-        startDemo();
-    } else if (name == u"显示隐藏工具窗口") {
-        togglePanel();
-    } else if (name == u"adjtime") {
-        emit dateEntryRequested();
-    }
 }
 
 void BrowserWindow::printPreview()

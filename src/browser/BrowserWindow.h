@@ -31,7 +31,7 @@ public:
     QString quitMark() const;
     void setQuitMark(const QString &text);
 
-    // Runs one menu command by its control name.
+    // Triggers the menu command of this control name, a hidden one too.
     void runCommand(const QString &name);
     // The 500 ms tick: title, date and time, caption, busy mark.
     void refreshStatus();

@@ -7,6 +7,7 @@
 #include "panel/PictureBox.h"
 #include "platform/AppServices.h"
 #include "platform/Dialogs.h"
+#include "platform/Failure.h"
 #include "platform/Fonts.h"
 #include "platform/MenuPopper.h"
 #include "platform/ProgramDirectory.h"
@@ -278,8 +279,8 @@ void LauncherPanel::openAboutPage()
 {
     try {
         m_webView.Navigate(programFile(m_services.programDir, u"\\aboutme.htm"_s));
-    } catch (...) {
-        // The panel has nothing to say about a page the web view will not take.
+    } catch (const Failure &) {
+        // Ignored on purpose: the panel reports nothing of its own, and the page stays as it was.
     }
 }
 

@@ -131,6 +131,8 @@ void DateEntryWindow::accept()
     // The date command of old, as an argument list: the typed text stays one argument, and "--"
     // keeps a text that starts with '-' from being read as an option.
     const QString time = m_services.clock.now().time().toString(QStringLiteral("hh:mm:ss"));
+    // Its outcome is not looked at, as of old: the command runs on its own, and the date in the
+    // browser's status bar shows whether it took.
     m_services.processes.startDetached(QStringLiteral("timedatectl"),
                                        {QStringLiteral("set-time"), QStringLiteral("--"), text + u' ' + time});
     close();
