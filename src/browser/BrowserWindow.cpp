@@ -7,13 +7,12 @@
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
 #include "platform/Failure.h"
-#include "platform/Fonts.h"
 #include "platform/MenuPopper.h"
 #include "platform/ProcessLauncher.h"
 #include "platform/ProgramDirectory.h"
 #include "platform/QtOwnedWindow.h"
-#include "platform/SkinColour.h"
 #include "platform/Twips.h"
+#include "skin/Skin.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -67,17 +66,14 @@ BrowserWindow::BrowserWindow(const AppServices &services, QWidget *parent)
     // The client area in the skin colour; menu bar and status bar keep the system's look.
     m_client = new QWidget(this);
     m_client->setObjectName(QStringLiteral("client"));
-    QPalette clientPal = m_client->palette();
-    clientPal.setColor(QPalette::Window, skinColour());
-    m_client->setPalette(clientPal);
-    m_client->setAutoFillBackground(true);
+    skin::setBackground(m_client);
     setCentralWidget(m_client);
 
     m_address = new QLineEdit(QStringLiteral("URL HERE"), m_client);
     m_address->setObjectName(QStringLiteral("Text2"));
-    m_address->setFont(songti(10.5));
+    m_address->setFont(skin::songti(10.5));
     QPalette addressPal = m_address->palette();
-    addressPal.setColor(QPalette::Base, skinColour());
+    addressPal.setColor(QPalette::Base, skin::colour());
     addressPal.setColor(QPalette::Text, Qt::white);
     m_address->setPalette(addressPal);
     m_address->setMouseTracking(true);
@@ -91,7 +87,7 @@ BrowserWindow::BrowserWindow(const AppServices &services, QWidget *parent)
     m_goLabel = new QLabel(QStringLiteral("转 到"), m_client);
     m_goLabel->setObjectName(QStringLiteral("Label1"));
     m_goLabel->setAlignment(Qt::AlignCenter);
-    m_goLabel->setFont(songti(10.5, true));
+    m_goLabel->setFont(skin::songti(10.5, true));
     QPalette goPal = m_goLabel->palette();
     goPal.setColor(QPalette::WindowText, QColor(0, 0, 0xC0));
     m_goLabel->setPalette(goPal);

@@ -8,13 +8,12 @@
 #include "platform/AppServices.h"
 #include "platform/Dialogs.h"
 #include "platform/Failure.h"
-#include "platform/Fonts.h"
 #include "platform/MenuPopper.h"
 #include "platform/ProgramDirectory.h"
 #include "platform/QtOwnedWindow.h"
-#include "platform/SkinColour.h"
 #include "platform/Twips.h"
-#include "platform/Version.h"
+#include "skin/Skin.h"
+#include "skin/Version.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -63,10 +62,7 @@ LauncherPanel::LauncherPanel(const AppServices &services, WebView &webView, QWid
     setObjectName(u"Form1"_s);
     setWindowTitle(QString());
     setWindowIcon(QIcon(u":/orvinta.png"_s));
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, skinColour());
-    setPalette(pal);
-    setAutoFillBackground(true);
+    skin::setBackground(this);
     setCursor(Qt::SizeAllCursor);
     setMouseTracking(true);
     QFont small = font();
@@ -97,7 +93,7 @@ void LauncherPanel::createControls()
     auto label = [this](const char *name, const QString &text, int left, int top, int width, double points) {
         auto *l = new PanelLabel(QString::fromLatin1(name), text, this);
         l->setGeometry(twips::rect(left, top, width, 255));
-        l->setFont(songti(points));
+        l->setFont(skin::songti(points));
         return l;
     };
 
@@ -135,9 +131,7 @@ void LauncherPanel::createControls()
     m_titleLabel->setGeometry(twips::rect(480, 30, 1260, 180));
     m_titleLabel->setCursor(Qt::SizeAllCursor);
     m_titleLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    QPalette white = m_titleLabel->palette();
-    white.setColor(QPalette::WindowText, Qt::white);
-    m_titleLabel->setPalette(white);
+    skin::setWhiteText(m_titleLabel);
 }
 
 template <class Control>

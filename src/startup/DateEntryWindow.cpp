@@ -3,10 +3,9 @@
 #include "platform/AppServices.h"
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
-#include "platform/Fonts.h"
 #include "platform/ProcessLauncher.h"
-#include "platform/SkinColour.h"
 #include "platform/Twips.h"
+#include "skin/Skin.h"
 
 #include <QBitmap>
 #include <QCloseEvent>
@@ -17,17 +16,6 @@
 #include <QScreen>
 
 namespace {
-QLabel *whiteLabel(const QString &text, QWidget *parent, const char *name, const QRect &place)
-{
-    auto *label = new QLabel(text, parent);
-    label->setObjectName(QLatin1String(name));
-    QPalette pal = label->palette();
-    pal.setColor(QPalette::WindowText, Qt::white);
-    label->setPalette(pal);
-    label->setGeometry(place);
-    return label;
-}
-
 // The button pictures are drawn on white, which stands for transparent.
 QIcon pictureWithoutWhite(const QString &resource)
 {
@@ -61,15 +49,15 @@ DateEntryWindow::DateEntryWindow(const AppServices &services, QWidget *owner)
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("请输入正确的日期："));
     setFixedSize(twips::size(4680, 1890));
-    setFont(songti(12));
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, skinColour());
-    setPalette(pal);
-    setAutoFillBackground(true);
+    setFont(skin::songti(12));
+    skin::setBackground(this);
 
-    whiteLabel(QStringLiteral("请输入日期，注意格式"), this, "Label1", twips::rect(120, 120, 3375, 255));
-    whiteLabel(QStringLiteral("比如：2003年5月1日，"), this, "Label2", twips::rect(120, 480, 2655, 255));
-    whiteLabel(QStringLiteral("那么输入： 2003-05-01"), this, "Label3", twips::rect(120, 840, 2655, 255));
+    skin::whiteLabel(QStringLiteral("请输入日期，注意格式"), this, QStringLiteral("Label1"))
+        ->setGeometry(twips::rect(120, 120, 3375, 255));
+    skin::whiteLabel(QStringLiteral("比如：2003年5月1日，"), this, QStringLiteral("Label2"))
+        ->setGeometry(twips::rect(120, 480, 2655, 255));
+    skin::whiteLabel(QStringLiteral("那么输入： 2003-05-01"), this, QStringLiteral("Label3"))
+        ->setGeometry(twips::rect(120, 840, 2655, 255));
 
     auto *picture = new QLabel(this);
     picture->setObjectName(QStringLiteral("Image1"));

@@ -3,10 +3,9 @@
 #include "platform/AppServices.h"
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
-#include "platform/Fonts.h"
-#include "platform/SkinColour.h"
 #include "platform/Twips.h"
 #include "profile/ProfileFile.h"
+#include "skin/Skin.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -16,15 +15,11 @@
 #include <QScreen>
 
 namespace {
-QLabel *whiteLabel(const QString &text, QWidget *parent, const char *name)
+QLabel *wrappedWhiteLabel(const QString &text, QWidget *parent, const QString &name)
 {
-    auto *label = new QLabel(text, parent);
-    label->setObjectName(QLatin1String(name));
+    QLabel *label = skin::whiteLabel(text, parent, name);
     label->setWordWrap(true);
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    QPalette pal = label->palette();
-    pal.setColor(QPalette::WindowText, Qt::white);
-    label->setPalette(pal);
     return label;
 }
 
@@ -44,13 +39,11 @@ ReminderWindow::ReminderWindow(const AppServices &services, QWidget *parent)
     setObjectName(QStringLiteral("Form2"));
     setWindowTitle(QStringLiteral("Orvinta提醒您，注意："));
     setFixedSize(twips::size(4680, 1875));
-    setFont(songti(12));
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, skinColour());
-    setPalette(pal);
-    setAutoFillBackground(true);
+    setFont(skin::songti(12));
+    skin::setBackground(this);
 
-    QLabel *advice = whiteLabel(QStringLiteral("希望您能正确设置系统日期，以便能够正确浏览电视预告。"), this, "Label1");
+    QLabel *advice = wrappedWhiteLabel(QStringLiteral("希望您能正确设置系统日期，以便能够正确浏览电视预告。"), this,
+                                      QStringLiteral("Label1"));
     QFont bold = font();
     bold.setBold(true);
     advice->setFont(bold);
@@ -63,28 +56,25 @@ ReminderWindow::ReminderWindow(const AppServices &services, QWidget *parent)
     picture->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     picture->setGeometry(twips::rect(120, 360, 720, 720));
 
-    m_reminder = whiteLabel(QStringLiteral("Label2"), this, "Label2");
+    m_reminder = wrappedWhiteLabel(QStringLiteral("Label2"), this, QStringLiteral("Label2"));
     m_reminder->setGeometry(twips::rect(1080, 720, 3495, 495));
 
     m_dontRemind = new QCheckBox(QStringLiteral("以后不再提示。"), this);
     m_dontRemind->setObjectName(QStringLiteral("Check1"));
-    m_dontRemind->setFont(songti(9));
-    QPalette checkPal = m_dontRemind->palette();
-    checkPal.setColor(QPalette::WindowText, Qt::white);
-    checkPal.setColor(QPalette::Window, skinColour());
-    m_dontRemind->setPalette(checkPal);
+    m_dontRemind->setFont(skin::songti(9));
+    skin::setWhiteText(m_dontRemind);
     m_dontRemind->setGeometry(twips::rect(120, 1560, 2055, 255));
     connect(m_dontRemind, &QCheckBox::clicked, this, &ReminderWindow::writeSwitch);
 
     auto *change = new QPushButton(QStringLiteral("我要更改!"), this);
     change->setObjectName(QStringLiteral("Command2"));
-    change->setFont(songti(10.5));
+    change->setFont(skin::songti(10.5));
     change->setGeometry(twips::rect(1800, 1440, 1215, 375));
     connect(change, &QPushButton::clicked, this, &ReminderWindow::dateEntryRequested);
 
     auto *understood = new QPushButton(QStringLiteral("知道了。"), this);
     understood->setObjectName(QStringLiteral("Command1"));
-    understood->setFont(songti(10.5));
+    understood->setFont(skin::songti(10.5));
     understood->setGeometry(twips::rect(3120, 1440, 1335, 375));
     understood->setDefault(true);
     connect(understood, &QPushButton::clicked, this, &ReminderWindow::handOverRequested);

@@ -1,9 +1,8 @@
 #include "startup/SplashWindow.h"
 
-#include "platform/Fonts.h"
-#include "platform/SkinColour.h"
 #include "platform/Twips.h"
-#include "platform/Version.h"
+#include "skin/Skin.h"
+#include "skin/Version.h"
 
 #include <QGuiApplication>
 #include <QLabel>
@@ -49,8 +48,8 @@ QPixmap plainPicture(const QSize &size)
     QPixmap pixmap(size);
     QPainter painter(&pixmap);
     QLinearGradient gradient(0, 0, size.width(), size.height());
-    gradient.setColorAt(0, skinColour().lighter(130));
-    gradient.setColorAt(1, skinColour().darker(130));
+    gradient.setColorAt(0, skin::colour().lighter(130));
+    gradient.setColorAt(1, skin::colour().darker(130));
     painter.fillRect(pixmap.rect(), gradient);
     return pixmap;
 }
@@ -84,10 +83,8 @@ SplashWindow::SplashWindow(QWidget *parent)
 
     m_welcome = new VerticalLabel(QStringLiteral("欢迎使用       Orvinta"), this);
     m_welcome->setObjectName(QStringLiteral("Label1"));
-    m_welcome->setFont(songti(12, true));
-    QPalette welcomePal = m_welcome->palette();
-    welcomePal.setColor(QPalette::WindowText, Qt::white);
-    m_welcome->setPalette(welcomePal);
+    m_welcome->setFont(skin::songti(12, true));
+    skin::setWhiteText(m_welcome);
     m_welcome->setGeometry(twips::rect(120, 120, 375, 2895));
 
     m_version = new QLabel(this);

@@ -1,7 +1,7 @@
 #include "browser/BrowserWindow.h"
 #include "panel/LauncherPanel.h"
 #include "platform/QtTranslations.h"
-#include "platform/Version.h"
+#include "skin/Version.h"
 #include "profile/ProfileFile.h"
 #include "startup/DateEntryWindow.h"
 #include "startup/ReminderWindow.h"

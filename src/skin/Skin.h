@@ -1,0 +1,21 @@
+#pragma once
+#include <QColor>
+#include <QFont>
+
+class QLabel;
+class QString;
+class QWidget;
+
+// The program's look, shared by its windows.
+namespace skin {
+// The blue-grey background of the panel, the browser, the reminder and the date entry window.
+QColor colour();
+// Fills the widget's background with the skin colour.
+void setBackground(QWidget *widget);
+// White text, as on the skin colour.
+void setWhiteText(QWidget *widget);
+// A label in white text with its control name.
+QLabel *whiteLabel(const QString &text, QWidget *parent, const QString &objectName);
+// The windows' 宋体 at a size; the program maps the family to an installed CJK font.
+QFont songti(double points, bool bold = false);
+} // namespace skin
