@@ -1,5 +1,7 @@
 #include "browser/BrowserWindow.h"
 
+#include "browser/GoButton.h"
+#include "browser/StatusCell.h"
 #include "browser/WebView.h"
 #include "guides/GuideDay.h"
 #include "panel/LauncherPanel.h"
@@ -16,7 +18,6 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QContextMenuEvent>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -28,12 +29,11 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 
 namespace {
 const QString QuitMark = QStringLiteral("Quit");
-
-enum GoPicture { Normal, Hover, Pressed };
 
 // Design places and sizes, twips.
 constexpr int GoPictureWidth = 1215;
@@ -55,6 +55,38 @@ void ignoringRefusal(Command command)
         // refused on purpose: nothing to tell the user
     }
 }
+
+// The client area: it tells the window when its size changes.
+class ClientArea : public QWidget
+{
+public:
+    ClientArea(QWidget *parent, std::function<void()> resized) : QWidget(parent), m_resized(std::move(resized)) {}
+
+protected:
+    void resizeEvent(QResizeEvent *) override { m_resized(); }
+
+private:
+    std::function<void()> m_resized;
+};
+
+// Calls back on every mouse move over the widgets it watches; the moves go on to them.
+class PointerMoves : public QObject
+{
+public:
+    PointerMoves(QObject *parent, std::function<void()> moved) : QObject(parent), m_moved(std::move(moved)) {}
+    void watch(QWidget *widget) { widget->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::MouseMove)
+            m_moved();
+        return false;
+    }
+
+private:
+    std::function<void()> m_moved;
+};
 } // namespace
 
 BrowserWindow::BrowserWindow(const AppServices &services, QWidget *parent)
@@ -64,7 +96,11 @@ BrowserWindow::BrowserWindow(const AppServices &services, QWidget *parent)
     setWindowTitle(QStringLiteral("Browser"));
 
     // The client area in the skin colour; menu bar and status bar keep the system's look.
-    m_client = new QWidget(this);
+    m_client = new ClientArea(this, [this] {
+        m_statusBar->setGeometry(0, m_client->height() - twips::toPx(StatusBarHeight), m_client->width(),
+                                 twips::toPx(StatusBarHeight));
+        layoutControls();
+    });
     m_client->setObjectName(QStringLiteral("client"));
     skin::setBackground(m_client);
     setCentralWidget(m_client);
@@ -79,22 +115,11 @@ BrowserWindow::BrowserWindow(const AppServices &services, QWidget *parent)
     m_address->setMouseTracking(true);
     placeTwips(m_address, 0, 50, 7455, 315);
 
-    m_goPicture = new QLabel(m_client);
-    m_goPicture->setObjectName(QStringLiteral("Image1"));
-    m_goPicture->setScaledContents(true);
-    placeTwips(m_goPicture, 7440, 0, GoPictureWidth, 345);
-
-    m_goLabel = new QLabel(QStringLiteral("转 到"), m_client);
-    m_goLabel->setObjectName(QStringLiteral("Label1"));
-    m_goLabel->setAlignment(Qt::AlignCenter);
-    m_goLabel->setFont(skin::songti(10.5, true));
-    QPalette goPal = m_goLabel->palette();
-    goPal.setColor(QPalette::WindowText, QColor(0, 0, 0xC0));
-    m_goLabel->setPalette(goPal);
-    m_goLabel->setAttribute(Qt::WA_TranslucentBackground);
-    m_goLabel->setMouseTracking(true);
-    m_goLabel->setCursor(Qt::PointingHandCursor);
-    placeTwips(m_goLabel, 7440, 60, GoPictureWidth, 315);
+    m_goButton = new GoButton(QStringLiteral("转 到"), m_client);
+    placeTwips(m_goButton->picture(), 7440, 0, GoPictureWidth, 345);
+    placeTwips(m_goButton, 7440, 60, GoPictureWidth, 315);
+    // The go label navigates to the address box's text on every release.
+    connect(m_goButton, &GoButton::clicked, this, [this] { navigateTo(m_address->text()); });
 
     m_webView = m_services.createWebView(m_client);
     placeTwips(m_webView->widget(), 0, WebViewTop, 8055, 5055);
@@ -108,23 +133,29 @@ BrowserWindow::BrowserWindow(const AppServices &services, QWidget *parent)
     QPalette statusPal = m_statusBar->palette();
     statusPal.setColor(QPalette::Window, QApplication::palette().color(QPalette::Window));
     m_statusBar->setPalette(statusPal);
-    m_statusBar->installEventFilter(this);
-    const int panelWidths[3] = {2500, 2850, 1440};
+    // A right-click on the status bar or a cell opens its menu; a double-click on a cell asks for an address.
+    m_statusBar->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_statusBar, &QStatusBar::customContextMenuRequested, this,
+            [this](const QPoint &pos) { popUpStatusMenu(m_statusBar->mapToGlobal(pos)); });
+    // Pointer moves over the address box and the status bar give the go picture its normal look.
+    auto *resetGoPicture = new PointerMoves(this, [this] { m_goButton->showNormalPicture(); });
+    resetGoPicture->watch(m_address);
+    resetGoPicture->watch(m_statusBar);
+    const int cellWidths[3] = {2500, 2850, 1440};
     for (int i = 0; i < 3; ++i) {
-        auto *panel = new QLabel(m_statusBar);
-        panel->setObjectName(QStringLiteral("Panel%1").arg(i + 1));
-        panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-        panel->setFixedWidth(twips::toPx(panelWidths[i]));
+        auto *cell = new StatusCell(QStringLiteral("Panel%1").arg(i + 1), m_statusBar);
+        cell->setFixedWidth(twips::toPx(cellWidths[i]));
         if (i == 1) {
             // The design width fits 宋体; a stand-in font may need more for the widest date and time.
-            panel->setText(statusDateTime(QDateTime(QDate(2000, 12, 28), QTime(22, 58, 58))));
-            panel->setFixedWidth(std::max(panel->width(), panel->sizeHint().width()));
-            panel->clear();
+            cell->setText(statusDateTime(QDateTime(QDate(2000, 12, 28), QTime(22, 58, 58))));
+            cell->setFixedWidth(std::max(cell->width(), cell->sizeHint().width()));
+            cell->clear();
         }
-        panel->setMouseTracking(true);
-        panel->installEventFilter(this);
-        m_statusBar->addWidget(panel);
-        m_statusCells[i] = panel;
+        connect(cell, &StatusCell::doubleClicked, this, &BrowserWindow::askForAddress);
+        connect(cell, &StatusCell::menuRequested, this, &BrowserWindow::popUpStatusMenu);
+        resetGoPicture->watch(cell);
+        m_statusBar->addWidget(cell);
+        m_statusCells[i] = cell;
     }
     m_statusBar->setGeometry(0, 0, twips::toPx(11745), twips::toPx(StatusBarHeight));
 
@@ -133,7 +164,7 @@ BrowserWindow::BrowserWindow(const AppServices &services, QWidget *parent)
     placeTwips(m_quitMark, 7800, 5280, 735, 270);
     m_quitMark->setVisible(false);
 
-    m_goLabel->raise();
+    m_goButton->raise();
 
     m_statusTimer = new QTimer(this);
     m_statusTimer->setObjectName(QStringLiteral("Timer1"));
@@ -158,9 +189,6 @@ BrowserWindow::BrowserWindow(const AppServices &services, QWidget *parent)
 
     connect(m_webView, &WebView::NavigateComplete2, this, [this] { m_address->setText(m_webView->LocationURL()); });
     connect(m_address, &QLineEdit::returnPressed, this, [this] { navigateTo(m_address->text()); });
-    m_address->installEventFilter(this);
-    m_goLabel->installEventFilter(this);
-    m_client->installEventFilter(this);
 
     createMenus();
     createStatusMenu();
@@ -234,10 +262,10 @@ void BrowserWindow::load()
     // The panel is owned by this window: in front of it, hidden and shown with it.
     m_panel = new LauncherPanel(m_services, *m_webView, this);
     connect(m_panel, &LauncherPanel::closed, this, &BrowserWindow::onPanelClosed);
-    ownedwindow::attach(m_panel, this);
+    OwnedWindow::attach(m_panel, this);
     m_panel->load();
     m_panel->show();
-    showGoPicture(Normal);
+    m_goButton->setPictures(m_panel->skin());
 
     // A file address of the program directory's welcome page, with '#', '?' and '%' of the
     // directory's name escaped; joined as text they would end the path or escape nothing.
@@ -261,12 +289,12 @@ void BrowserWindow::layoutControls()
     const int clientWidth = twips::fromPx(m_client->width());
     const int clientHeight = twips::fromPx(m_client->height());
 
-    const int addressWidth = clientWidth - twips::fromPx(m_goPicture->width());
+    const int addressWidth = clientWidth - twips::fromPx(m_goButton->picture()->width());
     if (addressWidth < 0)
         return; // narrower than the go picture: the rest stays where it was
     m_address->resize(twips::toPx(addressWidth), m_address->height());
-    m_goPicture->move(twips::toPx(addressWidth), m_goPicture->y());
-    m_goLabel->move(twips::toPx(addressWidth), m_goLabel->y());
+    m_goButton->picture()->move(twips::toPx(addressWidth), m_goButton->picture()->y());
+    m_goButton->move(twips::toPx(addressWidth), m_goButton->y());
     if (isMinimized())
         return;
 
@@ -324,14 +352,6 @@ void BrowserWindow::navigateTo(const QString &address)
     ignoringRefusal([&] { m_webView->Navigate(address); });
 }
 
-void BrowserWindow::showGoPicture(int which)
-{
-    if (!m_panel)
-        return;
-    const SkinPalette &skin = m_panel->skin();
-    m_goPicture->setPixmap(which == Pressed ? skin.pressed() : which == Hover ? skin.hover() : skin.normal());
-}
-
 void BrowserWindow::printPreview()
 {
     try {
@@ -360,7 +380,7 @@ void BrowserWindow::togglePanel()
         return;
     const Qt::WindowStates state = m_panel->windowState();
     if (!(state & (Qt::WindowMinimized | Qt::WindowMaximized)))
-        ownedwindow::minimise(m_panel);
+        OwnedWindow::minimise(m_panel);
     else
         m_panel->setWindowState(state & ~(Qt::WindowMinimized | Qt::WindowMaximized));
 }
@@ -392,80 +412,13 @@ void BrowserWindow::closeEvent(QCloseEvent *event)
 void BrowserWindow::changeEvent(QEvent *event)
 {
     QMainWindow::changeEvent(event);
-    if (event->type() != QEvent::WindowStateChange)
-        return;
-    // The panel goes and comes back with its owner, unless the user minimised the panel itself.
-    if (isMinimized()) {
-        if (m_panel && m_panel->isVisible() && !m_panel->isMinimized()) {
-            m_panelHiddenWithMe = true;
-            m_panel->hide();
-        }
-    } else if (m_panelHiddenWithMe) {
-        m_panelHiddenWithMe = false;
-        if (m_panel) {
-            m_panel->show();
-            keepPanelInFront();
-        }
-    }
-    layoutControls();
-}
-
-void BrowserWindow::showEvent(QShowEvent *event)
-{
-    QMainWindow::showEvent(event);
-    keepPanelInFront();
-}
-
-bool BrowserWindow::event(QEvent *event)
-{
-    if (event->type() == QEvent::WindowActivate)
-        keepPanelInFront();
-    return QMainWindow::event(event);
-}
-
-void BrowserWindow::keepPanelInFront()
-{
-    // Window managers keep an owned window above its owner; without one we see to it ourselves.
-    if (m_panel && m_panel->isVisible())
-        m_panel->raise();
-}
-
-bool BrowserWindow::eventFilter(QObject *watched, QEvent *event)
-{
-    const QEvent::Type type = event->type();
-    if (watched == m_client && type == QEvent::Resize) {
-        m_statusBar->setGeometry(0, m_client->height() - twips::toPx(StatusBarHeight), m_client->width(),
-                                 twips::toPx(StatusBarHeight));
+    if (event->type() == QEvent::WindowStateChange)
         layoutControls();
-    } else if (watched == m_goLabel) {
-        if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick) {
-            showGoPicture(Pressed);
-            return true;
-        }
-        if (type == QEvent::MouseMove) {
-            showGoPicture(Hover);
-            return true;
-        }
-        if (type == QEvent::MouseButtonRelease) {
-            showGoPicture(Normal);
-            navigateTo(m_address->text());
-            return true;
-        }
-    } else if (type == QEvent::MouseMove
-               && (watched == m_address || watched == m_statusBar
-                   || std::find(std::begin(m_statusCells), std::end(m_statusCells), watched) != std::end(m_statusCells))) {
-        showGoPicture(Normal);
-    } else if (type == QEvent::MouseButtonDblClick
-               && std::find(std::begin(m_statusCells), std::end(m_statusCells), watched) != std::end(m_statusCells)) {
-        askForAddress();
-        return true;
-    } else if (type == QEvent::ContextMenu
-               && (watched == m_statusBar
-                   || std::find(std::begin(m_statusCells), std::end(m_statusCells), watched) != std::end(m_statusCells))) {
-        m_services.menus.popup(m_statusMenu, static_cast<QContextMenuEvent *>(event)->globalPos());
-        return true;
-    }
-    return QMainWindow::eventFilter(watched, event);
+}
+
+void BrowserWindow::popUpStatusMenu(const QPoint &globalPos)
+{
+    m_services.menus.popup(m_statusMenu, globalPos);
 }
 
 void BrowserWindow::createStatusMenu()

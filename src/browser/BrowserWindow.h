@@ -7,6 +7,7 @@
 struct AppServices;
 class WebView;
 
+class GoButton;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -54,9 +55,6 @@ signals:
 protected:
     void closeEvent(QCloseEvent *event) override;
     void changeEvent(QEvent *event) override;
-    void showEvent(QShowEvent *event) override;
-    bool event(QEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void createMenus();
@@ -64,21 +62,19 @@ private:
     void showGuideDay();
     void chooseOtherDate();
     void navigateTo(const QString &address);
-    void showGoPicture(int which);
     void placeWebViewAtOpening();
     void askForAddress();
     void startDemo();
     void togglePanel();
     void printPreview();
     void onPanelClosed();
-    void keepPanelInFront();
+    void popUpStatusMenu(const QPoint &globalPos);
 
     const AppServices &m_services;
     QWidget *m_client;
     WebView *m_webView;
     QLineEdit *m_address;    // Text2
-    QLabel *m_goPicture;     // Image1
-    QLabel *m_goLabel;       // Label1
+    GoButton *m_goButton;    // Label1 over Image1
     QStatusBar *m_statusBar; // StatusBar1
     QLabel *m_statusCells[3]; // Panel1 to Panel3
     QMenu *m_statusMenu;     // the status bar's right-click menu
@@ -86,5 +82,4 @@ private:
     QTimer *m_statusTimer;   // Timer1
     QTimer *m_repaintTimer;  // Timer2
     QPointer<LauncherPanel> m_panel;
-    bool m_panelHiddenWithMe = false;
 };

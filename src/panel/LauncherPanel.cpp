@@ -134,11 +134,10 @@ void LauncherPanel::createControls()
     skin::setWhiteText(m_titleLabel);
 }
 
-template <class Control>
-void LauncherPanel::showHoverAndNormal(Control *control, PictureBox *button)
+void LauncherPanel::showHoverAndNormal(PanelControl *control, PictureBox *button)
 {
-    connect(control, &Control::moved, this, [this, button] { button->setPicture(m_skin.hover()); });
-    connect(control, &Control::released, this, [this, button] { button->setPicture(m_skin.normal()); });
+    connect(control, &PanelControl::moved, this, [this, button] { button->setPicture(m_skin.hover()); });
+    connect(control, &PanelControl::released, this, [this, button] { button->setPicture(m_skin.normal()); });
 }
 
 void LauncherPanel::connectControls()
@@ -280,7 +279,7 @@ void LauncherPanel::openAboutPage()
 
 void LauncherPanel::minimise()
 {
-    ownedwindow::minimise(this);
+    OwnedWindow::minimise(this);
 }
 
 void LauncherPanel::showVersion()

@@ -5,6 +5,7 @@
 #include <QWidget>
 
 struct AppServices;
+class PanelControl;
 class PanelLabel;
 class PanelMenus;
 class PictureBox;
@@ -47,8 +48,7 @@ protected:
 private:
     void createControls();
     void connectControls();
-    template <class Control>
-    void showHoverAndNormal(Control *control, PictureBox *button);
+    void showHoverAndNormal(PanelControl *control, PictureBox *button);
 
     void startDrag(Qt::MouseButton button, QPointF pos);
     void moveStep(QPointF pos);

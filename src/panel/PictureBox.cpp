@@ -4,11 +4,8 @@
 #include <QPainter>
 
 PictureBox::PictureBox(const QString &objectName, QWidget *parent, bool stretch)
-    : QWidget(parent), m_stretch(stretch)
+    : PanelControl(objectName, parent), m_stretch(stretch)
 {
-    setObjectName(objectName);
-    setMouseTracking(true);
-    setCursor(Qt::ArrowCursor);
 }
 
 void PictureBox::setPicture(const QPixmap &picture)
@@ -31,15 +28,9 @@ void PictureBox::paintEvent(QPaintEvent *)
 
 void PictureBox::mousePressEvent(QMouseEvent *event)
 {
-    m_presses.pressed(event);
     if (event->button() == Qt::LeftButton)
         m_leftDown = true;
-    emit pressed(event->button(), event->position());
-}
-
-void PictureBox::mouseMoveEvent(QMouseEvent *event)
-{
-    emit moved(event->position());
+    PanelControl::mousePressEvent(event);
 }
 
 void PictureBox::mouseReleaseEvent(QMouseEvent *event)
@@ -47,15 +38,7 @@ void PictureBox::mouseReleaseEvent(QMouseEvent *event)
     const bool click = event->button() == Qt::LeftButton && m_leftDown && rect().contains(event->position().toPoint());
     if (event->button() == Qt::LeftButton)
         m_leftDown = false;
-    emit released(event->button(), event->position());
+    PanelControl::mouseReleaseEvent(event);
     if (click)
         emit clicked();
-}
-
-// The second press of a real double-click neither presses nor clicks again; any other
-// double-click is a press.
-void PictureBox::mouseDoubleClickEvent(QMouseEvent *event)
-{
-    if (!m_presses.isSecondPress(event))
-        mousePressEvent(event);
 }

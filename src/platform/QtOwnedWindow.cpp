@@ -15,7 +15,7 @@ xcb_connection_t *x11Connection()
     return x11 ? x11->connection() : nullptr;
 }
 
-void writeOwner(QWidget *owned, QWidget *owner)
+void writeTransientFor(QWidget *owned, QWidget *owner)
 {
     xcb_connection_t *connection = x11Connection();
     if (!connection)
@@ -30,53 +30,76 @@ void writeOwner(QWidget *owned, QWidget *owner)
     }
     xcb_flush(connection);
 }
-
-class OwnerLink : public QObject
-{
-public:
-    OwnerLink(QWidget *owned, QWidget *owner) : QObject(owned), m_owned(owned), m_owner(owner)
-    {
-        owned->installEventFilter(this);
-        // Qt reports the window visible before it writes its properties and maps it: the owner
-        // goes on afterwards, or Qt's own properties would wipe it.
-        connect(owned->windowHandle(), &QWindow::visibleChanged, this, [this](bool visible) {
-            if (visible)
-                QMetaObject::invokeMethod(this, &OwnerLink::update, Qt::QueuedConnection);
-        });
-    }
-
-    void update()
-    {
-        if (m_owned->isVisible() && !m_owned->isMinimized())
-            writeOwner(m_owned, m_owner);
-    }
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() == QEvent::WindowStateChange)
-            update();
-        return false;
-    }
-
-private:
-    QWidget *m_owned;
-    QPointer<QWidget> m_owner;
-};
 } // namespace
 
-void ownedwindow::attach(QWidget *owned, QWidget *owner)
+OwnedWindow::OwnedWindow(QWidget *owned, QWidget *owner) : QObject(owned), m_owned(owned), m_owner(owner)
+{
+    owned->installEventFilter(this);
+    owner->installEventFilter(this);
+    // Qt reports the window visible before it writes its properties and maps it: the owner
+    // goes on afterwards, or Qt's own properties would wipe it.
+    connect(owned->windowHandle(), &QWindow::visibleChanged, this, [this](bool visible) {
+        if (visible)
+            QMetaObject::invokeMethod(this, &OwnedWindow::writeOwner, Qt::QueuedConnection);
+    });
+}
+
+OwnedWindow *OwnedWindow::attach(QWidget *owned, QWidget *owner)
 {
     owner->winId();
     owned->winId();
     if (QWindow *window = owned->windowHandle())
         window->setTransientParent(owner->windowHandle());
-    auto *link = new OwnerLink(owned, owner);
-    link->update();
+    auto *link = new OwnedWindow(owned, owner);
+    link->writeOwner();
+    return link;
 }
 
-void ownedwindow::minimise(QWidget *owned)
+void OwnedWindow::minimise(QWidget *owned)
 {
-    writeOwner(owned, nullptr);
+    writeTransientFor(owned, nullptr);
     owned->setWindowState(owned->windowState() | Qt::WindowMinimized);
+}
+
+void OwnedWindow::writeOwner()
+{
+    if (m_owned->isVisible() && !m_owned->isMinimized())
+        writeTransientFor(m_owned, m_owner);
+}
+
+bool OwnedWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    const QEvent::Type type = event->type();
+    if (watched == m_owned) {
+        if (type == QEvent::WindowStateChange)
+            writeOwner();
+    } else if (type == QEvent::WindowStateChange) {
+        followOwnersState();
+    } else if (type == QEvent::Show || type == QEvent::WindowActivate) {
+        keepInFront();
+    }
+    return false;
+}
+
+void OwnedWindow::followOwnersState()
+{
+    if (!m_owner)
+        return;
+    if (m_owner->isMinimized()) {
+        if (m_owned->isVisible() && !m_owned->isMinimized()) {
+            m_hiddenWithOwner = true;
+            m_owned->hide();
+        }
+    } else if (m_hiddenWithOwner) {
+        m_hiddenWithOwner = false;
+        m_owned->show();
+        keepInFront();
+    }
+}
+
+void OwnedWindow::keepInFront()
+{
+    // Window managers keep an owned window above its owner; without one we see to it ourselves.
+    if (m_owned->isVisible())
+        m_owned->raise();
 }
