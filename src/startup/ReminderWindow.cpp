@@ -56,8 +56,8 @@ ReminderWindow::ReminderWindow(const AppServices &services, QWidget *parent)
     picture->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     picture->setGeometry(twips::rect(120, 360, 720, 720));
 
-    m_reminder = wrappedWhiteLabel(QStringLiteral("Label2"), this, QStringLiteral("Label2"));
-    m_reminder->setGeometry(twips::rect(1080, 720, 3495, 495));
+    m_dateQuestion = wrappedWhiteLabel(QStringLiteral("Label2"), this, QStringLiteral("Label2"));
+    m_dateQuestion->setGeometry(twips::rect(1080, 720, 3495, 495));
 
     m_dontRemind = new QCheckBox(QStringLiteral("以后不再提示。"), this);
     m_dontRemind->setObjectName(QStringLiteral("Check1"));
@@ -103,8 +103,8 @@ void ReminderWindow::load()
         return;
     }
     // A label breaks lines at LF; the text keeps its CR.
-    m_reminder->setText(reminderText(m_services.clock.now().date()).replace(u'\r', u'\n'));
-    fitHeight(m_reminder);
+    m_dateQuestion->setText(reminderText(m_services.clock.now().date()).replace(u'\r', u'\n'));
+    fitHeight(m_dateQuestion);
     if (QScreen *screen = QGuiApplication::primaryScreen())
         move(screen->geometry().center() - rect().center());
     show();

@@ -36,7 +36,7 @@ private:
     void writeSwitch(bool checked);
 
     const AppServices &m_services;
-    QLabel *m_reminder; // Label2
+    QLabel *m_dateQuestion; // Label2
     QCheckBox *m_dontRemind; // Check1
     bool m_handedOver = false;
 };
