@@ -45,28 +45,27 @@ void placeTwips(QWidget *w, int x, int y, int width, int height)
     w->setGeometry(twips::rect(x, y, width, height));
 }
 
-// The window's own commands report nothing when the web view refuses them: the page stays as it was.
+// Ignored on purpose: the window's own commands report nothing when the web view refuses them,
+// and the page stays as it was.
 template <class Command>
 void ignoringRefusal(Command command)
 {
-    try {
-        command();
-    } catch (const Failure &) {
-        // refused on purpose: nothing to tell the user
-    }
+    (void)failureOf(command);
 }
 
 // The client area: it tells the window when its size changes.
 class ClientArea : public QWidget
 {
 public:
-    ClientArea(QWidget *parent, std::function<void()> resized) : QWidget(parent), m_resized(std::move(resized)) {}
+    using QWidget::QWidget;
+    std::function<void()> resized;
 
 protected:
-    void resizeEvent(QResizeEvent *) override { m_resized(); }
-
-private:
-    std::function<void()> m_resized;
+    void resizeEvent(QResizeEvent *) override
+    {
+        if (resized)
+            resized();
+    }
 };
 
 // Calls back on every mouse move over the widgets it watches; the moves go on to them.
@@ -96,11 +95,8 @@ BrowserWindow::BrowserWindow(const AppServices &services, QWidget *parent)
     setWindowTitle(QStringLiteral("Browser"));
 
     // The client area in the skin colour; menu bar and status bar keep the system's look.
-    m_client = new ClientArea(this, [this] {
-        m_statusBar->setGeometry(0, m_client->height() - twips::toPx(StatusBarHeight), m_client->width(),
-                                 twips::toPx(StatusBarHeight));
-        layoutControls();
-    });
+    auto *client = new ClientArea(this);
+    m_client = client;
     m_client->setObjectName(QStringLiteral("client"));
     skin::setBackground(m_client);
     setCentralWidget(m_client);
@@ -189,6 +185,11 @@ BrowserWindow::BrowserWindow(const AppServices &services, QWidget *parent)
 
     connect(m_webView, &WebView::NavigateComplete2, this, [this] { m_address->setText(m_webView->LocationURL()); });
     connect(m_address, &QLineEdit::returnPressed, this, [this] { navigateTo(m_address->text()); });
+    client->resized = [this] {
+        m_statusBar->setGeometry(0, m_client->height() - twips::toPx(StatusBarHeight), m_client->width(),
+                                 twips::toPx(StatusBarHeight));
+        layoutControls();
+    };
 
     createMenus();
     createStatusMenu();
@@ -354,14 +355,11 @@ void BrowserWindow::navigateTo(const QString &address)
 
 void BrowserWindow::printPreview()
 {
-    try {
-        m_webView->ExecWB(WebView::PrintPreview, WebView::PromptUser);
-    } catch (const Failure &failure) {
+    if (const auto failure = failureOf([this] { m_webView->ExecWB(WebView::PrintPreview, WebView::PromptUser); }))
         m_services.dialogs.messageBox(QStringLiteral("打印预览发生错误，建议安装较高版本的IE浏览器。") + u'\r'
-                                          + QStringLiteral("错误内容：") + failure.description,
+                                          + QStringLiteral("错误内容：") + failure->description,
                                       MessageIcon::Exclamation,
-                                      QStringLiteral("Error: ") + QString::number(failure.number));
-    }
+                                      QStringLiteral("Error: ") + QString::number(failure->number));
 }
 
 void BrowserWindow::startDemo()

@@ -44,11 +44,8 @@ QString CustomSlots::choose(int n, const QString &caption)
 void CustomSlots::open(int n)
 {
     const QString address = ProfileFile(m_programDir, ChooseName).ReadValue(QString::number(n), u"URL"_s, QString());
-    try {
-        m_webView.Navigate(address);
-    } catch (const Failure &failure) {
-        showFailureBox(m_dialogs, failure);
-    }
+    if (const auto failure = failureOf([&] { m_webView.Navigate(address); }))
+        showFailureBox(m_dialogs, *failure);
 }
 
 QString CustomSlots::define(int n, const QString &caption)

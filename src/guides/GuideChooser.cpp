@@ -20,9 +20,6 @@ QString GuideChooser::address(const GuideEntry &entry) const
 
 void GuideChooser::choose(const GuideEntry &entry)
 {
-    try {
-        m_webView.Navigate(address(entry));
-    } catch (const Failure &failure) {
-        showFailureBox(m_dialogs, failure);
-    }
+    if (const auto failure = failureOf([&] { m_webView.Navigate(address(entry)); }))
+        showFailureBox(m_dialogs, *failure);
 }

@@ -270,11 +270,8 @@ void LauncherPanel::popUp(PictureBox *button, const QString &menuName)
 
 void LauncherPanel::openAboutPage()
 {
-    try {
-        m_webView.Navigate(programFile(m_services.programDir, u"\\aboutme.htm"_s));
-    } catch (const Failure &) {
-        // Ignored on purpose: the panel reports nothing of its own, and the page stays as it was.
-    }
+    // Ignored on purpose: the panel reports nothing of its own, and the page stays as it was.
+    (void)failureOf([&] { m_webView.Navigate(programFile(m_services.programDir, u"\\aboutme.htm"_s)); });
 }
 
 void LauncherPanel::minimise()

@@ -78,11 +78,8 @@ void PanelMenus::connectEntry(QAction *action, const MenuItem &item)
 
 void PanelMenus::openSite(const QString &address)
 {
-    try {
-        m_webView.Navigate(address);
-    } catch (const Failure &) {
-        // Site entries report nothing of their own: a refused address leaves the page as it was.
-    }
+    // Ignored on purpose: site entries report nothing of their own, and the page stays as it was.
+    (void)failureOf([&] { m_webView.Navigate(address); });
 }
 
 QMenu *PanelMenus::menu(const QString &name) const
