@@ -213,8 +213,12 @@ void BrowserWindow::createMenus()
         connect(action, &QAction::triggered, this, operation);
         return action;
     };
-    auto command = [this, add](QWidget *where, const QString &name, auto operation) {
-        return add(where, name, name, [this, operation] { ignoringRefusal([this, operation] { operation(*m_webView); }); });
+    // Most commands show their control name as their caption.
+    auto addNamed = [add](QWidget *where, const QString &name, auto operation) {
+        return add(where, name, name, operation);
+    };
+    auto command = [this, addNamed](QWidget *where, const QString &name, auto operation) {
+        return addNamed(where, name, [this, operation] { ignoringRefusal([this, operation] { operation(*m_webView); }); });
     };
     auto execCommand = [command](QWidget *where, const QString &name, int commandNumber, int option) {
         return command(where, name, [commandNumber, option](WebView &view) { view.ExecWB(commandNumber, option); });
@@ -228,10 +232,10 @@ void BrowserWindow::createMenus()
 
     QMenu *page = addMenu(QStringLiteral("网页"));
     execCommand(page, QStringLiteral("打印"), WebView::Print, WebView::PromptUser);
-    add(page, QStringLiteral("打印预览"), QStringLiteral("打印预览"), [this] { printPreview(); });
+    addNamed(page, QStringLiteral("打印预览"), [this] { printPreview(); });
     execCommand(page, QStringLiteral("页面设置"), WebView::PageSetup, WebView::PromptUser);
     execCommand(page, QStringLiteral("保存网页"), WebView::SaveAs, WebView::PromptUser);
-    add(page, QStringLiteral("退出"), QStringLiteral("退出"), [this] {
+    addNamed(page, QStringLiteral("退出"), [this] {
         setQuitMark(QuitMark);
         emit exitRequested();
     });
@@ -244,7 +248,7 @@ void BrowserWindow::createMenus()
     execCommand(edit, QStringLiteral("复制"), WebView::Copy, WebView::PromptUser);
     execCommand(edit, QStringLiteral("粘贴"), WebView::Paste, WebView::PromptUser);
     execCommand(bar, QStringLiteral("查找"), WebView::Find, WebView::DoDefault)->setVisible(false);
-    add(bar, QStringLiteral("缩放"), QStringLiteral("缩放"), [] {})->setVisible(false); // a command of no operation
+    addNamed(bar, QStringLiteral("缩放"), [] {})->setVisible(false); // a command of no operation
     add(bar, QStringLiteral("播放Orvinta演示动画"), QStringLiteral("演示动画"), [this] { startDemo(); });
     add(bar, QStringLiteral("显示隐藏工具窗口"), QStringLiteral("显示/隐藏工具窗口"), [this] { togglePanel(); });
     add(bar, QStringLiteral("adjtime"), QStringLiteral("调整日期"), [this] { emit dateEntryRequested(); });
