@@ -1,6 +1,8 @@
 # Thin wrapper over CMake: `make run` and `make test` are the two commands to remember.
 BUILD ?= build
 JOBS ?= $(shell nproc)
+# More settings for a new build tree, e.g. CMAKE_ARGS=-DCMAKE_COMPILE_WARNING_AS_ERROR=ON (.ci/run).
+CMAKE_ARGS ?=
 
 # A second tree with the other engine, Qt WebEngine: only its engine test is built and run, so
 # that the option keeps building and working.
@@ -14,13 +16,13 @@ deps:
 	@scripts/install-deps.sh
 
 $(BUILD)/CMakeCache.txt:
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release $(CMAKE_ARGS)
 
 build: deps $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS)
 
 $(QTWEBENGINE_BUILD)/CMakeCache.txt:
-	cmake -S . -B $(QTWEBENGINE_BUILD) -DCMAKE_BUILD_TYPE=Release -DORVINTA_WEB_ENGINE=qtwebengine
+	cmake -S . -B $(QTWEBENGINE_BUILD) -DCMAKE_BUILD_TYPE=Release -DORVINTA_WEB_ENGINE=qtwebengine $(CMAKE_ARGS)
 
 build-qtwebengine: deps $(QTWEBENGINE_BUILD)/CMakeCache.txt
 	cmake --build $(QTWEBENGINE_BUILD) -j $(JOBS) --target tst_engine_web_view
