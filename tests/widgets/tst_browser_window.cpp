@@ -2,8 +2,7 @@
 #include "browser/NavigationAddress.h"
 #include "panel/LauncherPanel.h"
 #include "platform/Twips.h"
-#include "support/FakeServices.h"
-#include "support/TempProgramDir.h"
+#include "support/BrowserFixture.h"
 
 #include <QAction>
 #include <QApplication>
@@ -20,14 +19,9 @@
 
 namespace {
 // One loaded browser window over fakes, in a program directory of its own.
-struct Fixture
+struct Fixture : BrowserFixture
 {
-    Fixture()
-    {
-        browser = std::make_unique<BrowserWindow>(services);
-        browser->load();
-        view = fakes.webViews.first();
-    }
+    Fixture() { load(); }
     template<typename T>
     T *child(const char *name) const
     {
@@ -46,12 +40,6 @@ struct Fixture
         browser->resize(browser->size() - client()->size() + wanted);
         QTRY_COMPARE(client()->size(), wanted);
     }
-
-    TempProgramDir dir;
-    FakeServiceSet fakes;
-    AppServices services = fakes.services(dir.path());
-    std::unique_ptr<BrowserWindow> browser;
-    FakeWebView *view = nullptr;
 };
 } // namespace
 

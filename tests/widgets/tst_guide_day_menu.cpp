@@ -1,8 +1,7 @@
 #include "browser/BrowserWindow.h"
 #include "panel/LauncherPanel.h"
 #include "platform/Twips.h"
-#include "support/FakeServices.h"
-#include "support/TempProgramDir.h"
+#include "support/BrowserFixture.h"
 
 #include <QAction>
 #include <QContextMenuEvent>
@@ -19,17 +18,15 @@ namespace {
 const QDateTime Saturday12December(QDate(2026, 12, 12), QTime(15, 4, 5));
 
 // A loaded browser window over fakes; the panel's guide entries read a tv.dat of the test's own.
-struct Fixture
+struct Fixture : BrowserFixture
 {
     Fixture()
     {
         fakes.clock.time = Saturday12December;
         dir.writeText(u"tv.dat"_s, u"[CCTV]\r\nCCTV=http://c/\r\nCCTVMAIN=http://c/main.html\r\n"
                                    u"[AHTV]\r\nAH=http://ah/\r\n"_s);
-        browser = std::make_unique<BrowserWindow>(services);
-        browser->load();
+        load();
         browser->show();
-        view = fakes.webViews.first();
         view->navigations.clear();
     }
     QLabel *panel3() const { return browser->findChild<QLabel *>(u"Panel3"_s); }
@@ -61,12 +58,6 @@ struct Fixture
         fakes.clock.time = t;
         browser->refreshStatus();
     }
-
-    TempProgramDir dir;
-    FakeServiceSet fakes;
-    AppServices services = fakes.services(dir.path());
-    std::unique_ptr<BrowserWindow> browser;
-    FakeWebView *view = nullptr;
 };
 } // namespace
 
