@@ -1,5 +1,4 @@
-#include "platform/Twips.h"
-#include "support/XDesktop.h"
+#include "support/ProgramSession.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
@@ -7,10 +6,9 @@
 
 #include <unistd.h>
 
-using xdesktop::Window;
+using namespace windows;
 
 namespace {
-const QString ReminderTitle = QStringLiteral("Orvinta提醒您，注意：");
 const QString MessageTitle = QStringLiteral("Orvinta"); // a message box given no title of its own
 const QByteArray Settings = "[DISPALERT]\r\nALERT=1\r\n";
 
@@ -47,11 +45,9 @@ private slots:
     void tickingTheReminderBoxOnAFullDiskIsReported();
 
 private:
-    QList<Window> windows() const { return xdesktop::visibleWindows(m_program.processId()); }
-
     std::unique_ptr<QTemporaryDir> m_dir;
     bool m_mounted = false;
-    QProcess m_program;
+    ProgramSession m_program;
 };
 
 void TestFullDiskEndToEnd::init()
@@ -74,10 +70,7 @@ void TestFullDiskEndToEnd::init()
 
 void TestFullDiskEndToEnd::cleanup()
 {
-    if (m_program.state() != QProcess::NotRunning) {
-        m_program.kill();
-        m_program.waitForFinished(10000);
-    }
+    m_program.kill();
     if (m_mounted && run(QStringLiteral("umount"), {m_dir->path()}) != 0)
         run(QStringLiteral("umount"), {QStringLiteral("--lazy"), m_dir->path()});
     m_mounted = false;
@@ -101,25 +94,16 @@ void TestFullDiskEndToEnd::tickingTheReminderBoxOnAFullDiskIsReported()
     }
     const QStringList entries = QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden);
 
-    m_program.setProgram(m_dir->filePath(QStringLiteral("orvinta")));
-    m_program.setWorkingDirectory(QDir::tempPath());
-    m_program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    m_program.start();
-    QVERIFY(m_program.waitForStarted(10000));
-
-    std::optional<Window> reminder;
-    QVERIFY2(xdesktop::waitUntil([&] { return bool(reminder = xdesktop::find(windows(), [](const Window &w) {
-                                                  return w.name == ReminderTitle;
-                                              })); }, 30000),
-             "the reminder did not appear");
+    m_program.setProgramDir(m_dir->path());
+    QVERIFY(m_program.start());
+    const auto reminder = m_program.waitForWindow(isReminder, 30000);
+    QVERIFY2(reminder, "the reminder did not appear");
 
     // "以后不再提示。": the write cannot reach the disk, and the user is told.
     xdesktop::click(*reminder, twips::point(120, 1560) + QPoint(8, 8));
-    std::optional<Window> message;
-    QVERIFY2(xdesktop::waitUntil([&] { return bool(message = xdesktop::find(windows(), [](const Window &w) {
-                                                  return w.name == MessageTitle;
-                                              })); }, 10000),
-             "no message told of the failed write");
+    const auto isMessage = [](const Window &w) { return w.name == MessageTitle; };
+    const auto message = m_program.waitForWindow(isMessage);
+    QVERIFY2(message, "no message told of the failed write");
     {
         QFile file(m_dir->filePath(QStringLiteral("UserSettings.dat")));
         QVERIFY(file.open(QIODevice::ReadOnly));
@@ -130,10 +114,8 @@ void TestFullDiskEndToEnd::tickingTheReminderBoxOnAFullDiskIsReported()
     // The user reads it and closes it; the reminder goes on waiting.
     xdesktop::focus(*message);
     xdesktop::keys({QStringLiteral("Return")});
-    QVERIFY(xdesktop::waitUntil([&] { return !xdesktop::find(windows(), [](const Window &w) {
-                                        return w.name == MessageTitle;
-                                    }); }, 10000));
-    QVERIFY(xdesktop::find(windows(), [](const Window &w) { return w.name == ReminderTitle; }));
+    QVERIFY(m_program.waitUntilGone(*message));
+    QVERIFY(xdesktop::find(m_program.shown(), isReminder));
 }
 
 QTEST_GUILESS_MAIN(TestFullDiskEndToEnd)
