@@ -3,7 +3,7 @@
 // the preview shows its pages and when it has closed again (a second later).
 #include "Marks.h"
 #include "browser/BrowserWindow.h"
-#include "browser/WebView.h"
+#include "web/WebView.h"
 #include "startup/Program.h"
 
 #include <QApplication>

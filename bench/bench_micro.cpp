@@ -1,6 +1,6 @@
 // Micro figures: choosing each catalogue entry from the panel's menu, and a profile read from a
 // large file. Prints "RESULT name value" lines.
-#include "browser/WebView.h"
+#include "web/WebView.h"
 #include "guides/GuideCatalogue.h"
 #include "guides/GuideDay.h"
 #include "panel/LauncherPanel.h"

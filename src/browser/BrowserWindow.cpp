@@ -2,7 +2,7 @@
 
 #include "browser/GoButton.h"
 #include "browser/StatusCell.h"
-#include "browser/WebView.h"
+#include "web/WebView.h"
 #include "guides/GuideDay.h"
 #include "panel/LauncherPanel.h"
 #include "platform/AppServices.h"

@@ -1,6 +1,6 @@
 #include "browser/GoButton.h"
 
-#include "panel/SkinPalette.h"
+#include "skin/SkinPalette.h"
 #include "skin/Skin.h"
 
 GoButton::GoButton(const QString &caption, QWidget *parent) : QLabel(parent)

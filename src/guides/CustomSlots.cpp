@@ -1,6 +1,6 @@
 #include "guides/CustomSlots.h"
 
-#include "browser/WebView.h"
+#include "web/WebView.h"
 #include "platform/Dialogs.h"
 #include "profile/ProfileFile.h"
 

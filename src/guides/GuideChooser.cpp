@@ -1,6 +1,6 @@
 #include "guides/GuideChooser.h"
 
-#include "browser/WebView.h"
+#include "web/WebView.h"
 #include "guides/CalendarTokens.h"
 #include "guides/GuideDay.h"
 #include "guides/GuideEntry.h"

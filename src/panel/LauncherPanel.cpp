@@ -1,6 +1,6 @@
 #include "panel/LauncherPanel.h"
 
-#include "browser/WebView.h"
+#include "web/WebView.h"
 #include "panel/MenuTree.h"
 #include "panel/PanelLabel.h"
 #include "panel/PanelMenus.h"

@@ -1,5 +1,5 @@
 #pragma once
-#include "panel/SkinPalette.h"
+#include "skin/SkinPalette.h"
 
 #include <QPointF>
 #include <QWidget>

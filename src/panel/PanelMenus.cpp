@@ -1,6 +1,6 @@
 #include "panel/PanelMenus.h"
 
-#include "browser/WebView.h"
+#include "web/WebView.h"
 #include "guides/GuideCatalogue.h"
 #include "panel/MenuTree.h"
 #include "platform/AppServices.h"

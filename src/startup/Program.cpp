@@ -1,6 +1,6 @@
 #include "startup/Program.h"
 
-#include "browser/WebEngine.h"
+#include "web/WebEngine.h"
 #include "guides/GuideDay.h"
 #include "platform/AppServices.h"
 #include "platform/Clock.h"

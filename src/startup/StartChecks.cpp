@@ -1,6 +1,6 @@
 #include "startup/StartChecks.h"
 
-#include "browser/WebEngine.h"
+#include "web/WebEngine.h"
 
 QString startProblem()
 {

@@ -1,13 +1,13 @@
 // The web view of the engine this build was made with, against a page server on 127.0.0.1.
-#include "browser/WebEngine.h"
-#include "browser/WebView.h"
+#include "web/WebEngine.h"
+#include "web/WebView.h"
 #include "platform/Failure.h"
 #include "support/PageServer.h"
 
 #ifdef ORVINTA_WEB_ENGINE_webkitgtk
-#include "browser/WebKitGtkWebView.h"
+#include "web/WebKitGtkWebView.h"
 #else
-#include "browser/EngineWebView.h"
+#include "web/EngineWebView.h"
 #include <QWebEngineView>
 #endif
 

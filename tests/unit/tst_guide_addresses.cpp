@@ -1,4 +1,4 @@
-#include "browser/NavigationAddress.h"
+#include "web/NavigationAddress.h"
 #include "guides/CalendarTokens.h"
 #include "guides/GuideCatalogue.h"
 #include "guides/GuideChooser.h"

@@ -1,5 +1,5 @@
 #include "browser/BrowserWindow.h"
-#include "browser/NavigationAddress.h"
+#include "web/NavigationAddress.h"
 #include "panel/LauncherPanel.h"
 #include "platform/Twips.h"
 #include "support/BrowserFixture.h"

@@ -1,4 +1,4 @@
-#include "panel/SkinPalette.h"
+#include "skin/SkinPalette.h"
 
 SkinPalette::SkinPalette()
 {

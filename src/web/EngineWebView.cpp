@@ -1,6 +1,6 @@
-#include "browser/EngineWebView.h"
+#include "web/EngineWebView.h"
 
-#include "browser/NavigationAddress.h"
+#include "web/NavigationAddress.h"
 #include "platform/Failure.h"
 
 #include <QEventLoop>

@@ -1,6 +1,6 @@
-#include "browser/WebEngine.h"
+#include "web/WebEngine.h"
 
-#include "browser/WebKitGtkWebView.h"
+#include "web/WebKitGtkWebView.h"
 
 #include <QByteArray>
 #include <QFileInfo>

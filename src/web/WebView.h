@@ -5,7 +5,7 @@
 class QWidget;
 
 // The operations of the embedded web view. WebKitGtkWebView implements them over WebKitGTK,
-// EngineWebView over Qt WebEngine (browser/WebEngine.h picks one); tests use a recording fake. Navigate throws Failure when it cannot take an address.
+// EngineWebView over Qt WebEngine (web/WebEngine.h picks one); tests use a recording fake. Navigate throws Failure when it cannot take an address.
 class WebView : public QObject
 {
     Q_OBJECT

@@ -1,4 +1,4 @@
-#include "browser/EngineSandbox.h"
+#include "web/EngineSandbox.h"
 
 #include <unistd.h>
 

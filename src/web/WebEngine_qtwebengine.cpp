@@ -1,7 +1,7 @@
-#include "browser/WebEngine.h"
+#include "web/WebEngine.h"
 
-#include "browser/EngineSandbox.h"
-#include "browser/EngineWebView.h"
+#include "web/EngineSandbox.h"
+#include "web/EngineWebView.h"
 #include "platform/RenderNode.h"
 
 #include <QCoreApplication>

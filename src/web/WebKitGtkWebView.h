@@ -1,5 +1,5 @@
 #pragma once
-#include "browser/WebView.h"
+#include "web/WebView.h"
 
 #include <memory>
 

@@ -1,4 +1,4 @@
-#include "browser/NavigationAddress.h"
+#include "web/NavigationAddress.h"
 
 #include "platform/Failure.h"
 

@@ -1,7 +1,7 @@
-#include "browser/WebKitGtkWebView.h"
+#include "web/WebKitGtkWebView.h"
 
-#include "browser/NavigationAddress.h"
-#include "browser/WebKitPrintPreview.h"
+#include "web/NavigationAddress.h"
+#include "web/WebKitPrintPreview.h"
 #include "platform/Failure.h"
 #include "platform/RenderNode.h"
 

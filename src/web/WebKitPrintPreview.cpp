@@ -1,4 +1,4 @@
-#include "browser/WebKitPrintPreview.h"
+#include "web/WebKitPrintPreview.h"
 
 #include <QPainter>
 #include <QPrintPreviewDialog>
