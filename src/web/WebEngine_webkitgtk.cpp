@@ -5,6 +5,10 @@
 #include <QByteArray>
 #include <QFileInfo>
 
+#include <cstdio>
+
+#include <unistd.h>
+
 QString webengine::startProblem()
 {
     // WebKit sandboxes its pages with bubblewrap, for root as for anyone, and will not run
@@ -17,6 +21,15 @@ QString webengine::startProblem()
 
 void webengine::prepare()
 {
+    // WebKit runs pages without its sandbox when this is set; the program never does.
+    qunsetenv("WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS");
+    // For root the sandbox is weaker: the web process keeps root's user id and most of its
+    // capabilities. Said once, so that whoever starts the program as root knows.
+    if (geteuid() == 0)
+        std::fputs("Orvinta: running as root, web pages are less well contained (WebKit's sandbox keeps root's "
+                   "rights); start Orvinta as an ordinary user instead, e.g. from your own desktop session or "
+                   "with: sudo -u NAME ./orvinta\n",
+                   stderr);
     // The page lives in an X window that Qt embeds: both toolkits must speak X11 (on Wayland
     // through XWayland).
     qputenv("QT_QPA_PLATFORM", "xcb");
