@@ -154,6 +154,11 @@ BrowserWindow::BrowserWindow(const AppServices &services, QWidget *parent)
         m_statusCells[i] = cell;
     }
     m_statusBar->setGeometry(0, 0, twips::toPx(11745), twips::toPx(StatusBarHeight));
+    // The web view's own lines (a download's progress and place, a refused download) at the right.
+    auto *webStatus = new QLabel(m_statusBar);
+    webStatus->setObjectName(QStringLiteral("WebStatus"));
+    m_statusBar->addPermanentWidget(webStatus, 1);
+    connect(m_webView, &WebView::statusMessage, webStatus, &QLabel::setText);
 
     m_quitMark = new QLineEdit(QStringLiteral("Text1"), m_client);
     m_quitMark->setObjectName(QStringLiteral("Text1"));

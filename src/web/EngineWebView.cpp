@@ -12,6 +12,7 @@
 #include <QPrinter>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QWebEngineLoadingInfo>
 #include <QWebEngineView>
 
 namespace {
@@ -27,11 +28,16 @@ EngineWebView::EngineWebView(QWidget *parent)
         m_navigating = false;
         updateBusy();
     });
-    connect(m_view, &QWebEngineView::loadFinished, this, [this](bool) {
+    // A load that ends completes its navigation, a failed one too (the engine shows its error
+    // page); a stopped or superseded one completes nothing.
+    connect(m_view->page(), &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo &info) {
+        if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus)
+            return;
         m_loading = false;
         m_navigating = false;
         updateBusy();
-        emit NavigateComplete2();
+        if (info.status() != QWebEngineLoadingInfo::LoadStoppedStatus)
+            emit NavigateComplete2();
     });
     connect(m_view, &QWebEngineView::urlChanged, this, [this](const QUrl &) {
         // A navigation within the page (a fragment, history.pushState) loads nothing: the new
@@ -71,7 +77,13 @@ void EngineWebView::Navigate(const QString &address)
 
 void EngineWebView::GoBack() { if (m_view) m_view->back(); }
 void EngineWebView::GoForward() { if (m_view) m_view->forward(); }
-void EngineWebView::Stop() { if (m_view) m_view->stop(); }
+void EngineWebView::Stop()
+{
+    m_navigating = false;
+    if (m_view)
+        m_view->stop();
+    updateBusy();
+}
 void EngineWebView::Refresh() { if (m_view) m_view->reload(); }
 
 QString EngineWebView::LocationName() const { return m_view ? m_view->title() : QString(); }

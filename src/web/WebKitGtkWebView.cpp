@@ -1,5 +1,6 @@
 #include "web/WebKitGtkWebView.h"
 
+#include "web/FailurePage.h"
 #include "web/NavigationAddress.h"
 #include "web/WebKitPrintPreview.h"
 #include "platform/Failure.h"
@@ -21,6 +22,11 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <map>
+#include <set>
+#include <memory>
+#include <utility>
+
 // GLib names a struct member "signals": these come after Qt's headers, built with QT_NO_KEYWORDS.
 #include <gtk/gtk.h>
 #include <gtk/gtkunixprint.h>
@@ -31,6 +37,19 @@ namespace {
 constexpr int CommandFailure = -2147221248; // OLECMDERR_E_NOTSUPPORTED, as the old view raised it
 
 QString fromUtf8(const char *text) { return text ? QString::fromUtf8(text) : QString(); }
+
+// A web address on one of the ports browsers refuse to reach (the "bad ports" of the Fetch
+// standard), which WebKit turns into an empty page.
+bool isBlockedPortAddress(const QString &address)
+{
+    static const std::set<int> blocked = {
+        0, 1, 7, 9, 11, 13, 15, 17, 19, 20, 21, 22, 23, 25, 37, 42, 43, 53, 69, 77, 79, 87, 95, 101, 102, 103,
+        104, 109, 110, 111, 113, 115, 117, 119, 123, 135, 137, 139, 143, 161, 179, 389, 427, 465, 512, 513,
+        514, 515, 526, 530, 531, 532, 540, 548, 554, 556, 563, 587, 601, 636, 989, 990, 993, 995, 1719, 1720,
+        1723, 2049, 3659, 4045, 4190, 5060, 5061, 6000, 6566, 6665, 6666, 6667, 6668, 6669, 6679, 6697, 10080};
+    const QUrl url(address);
+    return (url.scheme() == u"http" || url.scheme() == u"https") && url.port() >= 0 && blocked.count(url.port());
+}
 
 // Once per process, after the QApplication: GTK on the display Qt opened, and WebKit's
 // process-wide choices.
@@ -43,7 +62,7 @@ void initialiseGtk()
     if (!gtk_init_check(nullptr, nullptr))
         throw Failure{CommandFailure, QStringLiteral("GTK 无法连接到显示器。")};
     WebKitWebContext *context = webkit_web_context_get_default();
-    // Pages run in a bubblewrap sandbox (for root as for anyone else).
+    // Pages run in a bubblewrap sandbox, for root too, though there it keeps root's rights.
     webkit_web_context_set_sandbox_enabled(context, TRUE);
     if (!hasGpuRenderNode())
         webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
@@ -104,57 +123,131 @@ struct WebKitGtkWebView::Gtk
     bool inLoad = false;          // between load-changed STARTED and FINISHED
     bool errorPagePending = false; // a failed load whose error page is on its way
     bool uriChangedInPage = false; // a same-page address change waiting for its end
+    bool abandoned = false;       // the load in progress was stopped, superseded or ignored
+    bool quietPage = false;       // the crash page is loading: neither busy nor a navigation
     bool busy = false;
+    bool tlsFailed = false;       // the load in progress failed on its certificate
+    QString shownAddress;         // the address a failure page at about:blank stands for
+    QString nextShownAddress;     // the same for the failure page on its way
+    QString startedUri;           // where the load in progress set out for
+    QUrl requestedUrl;            // the address of the latest Navigate
+    bool supersededPending = false; // Navigate came while an earlier one had not started
 
-    static void onLoadChanged(WebKitWebView *, WebKitLoadEvent event, gpointer self)
+    // Whether the latest navigation came from the user: a command of the program or a page's
+    // navigation that a click or key press started. Only such a navigation may download.
+    bool programNavigation = false;
+    bool userAction = false;
+
+    struct Download { QString name; QString path; int percent = -1; bool failed = false; };
+    std::map<WebKitDownload *, Download> downloads;
+
+    void message(const QString &text) { Q_EMIT q->statusMessage(text); }
+
+    static void onLoadChanged(WebKitWebView *view, WebKitLoadEvent event, gpointer self)
     {
         auto *d = static_cast<Gtk *>(self);
+        if (d->quietPage) {
+            if (event == WEBKIT_LOAD_FINISHED)
+                d->quietPage = false;
+            return;
+        }
         if (event == WEBKIT_LOAD_STARTED) {
             d->inLoad = true;
             d->navigatePending = false;
             d->errorPagePending = false;
             d->uriChangedInPage = false;
+            d->abandoned = false;
+            d->supersededPending = false;
+            d->tlsFailed = false;
+            d->shownAddress = std::exchange(d->nextShownAddress, QString());
+            d->startedUri = fromUtf8(webkit_web_view_get_uri(view));
         } else if (event == WEBKIT_LOAD_FINISHED) {
             d->inLoad = false;
-            if (d->errorPagePending) {
-                // The error page follows at once: one navigation, one completion.
-                d->q->updateBusy();
-                return;
+            // WebKit shows an empty page for an address of a blocked port, without a failure.
+            if (!d->errorPagePending && !d->abandoned && isBlockedPortAddress(d->startedUri)
+                && fromUtf8(webkit_web_view_get_uri(view)) == u"about:blank") {
+                d->errorPagePending = true;
+                d->nextShownAddress = d->startedUri;
+                const QByteArray page = failurePageHtml(LoadFailure::BlockedPort, d->startedUri, QString()).toUtf8();
+                webkit_web_view_load_alternate_html(view, page.constData(), "about:blank", nullptr);
             }
+            // A failed load's error page follows at once (one navigation, one completion); a
+            // stopped, superseded or ignored one completes nothing.
+            const bool completes = !d->errorPagePending && !d->abandoned;
+            d->abandoned = false;
             d->q->updateBusy();
-            Q_EMIT d->q->NavigateComplete2();
+            if (completes)
+                Q_EMIT d->q->NavigateComplete2();
             return;
         }
         d->q->updateBusy();
+    }
+
+    static LoadFailure failureKind(const GError *error, const char *uri, bool tlsFailed)
+    {
+        // A secure load that the network layer gave up (the user's Stop is WebKit's own
+        // cancellation) failed in its handshake.
+        if (tlsFailed || error->domain == G_TLS_ERROR
+            || (g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED) && g_str_has_prefix(uri, "https:")))
+            return LoadFailure::Tls;
+        if (error->domain == WEBKIT_POLICY_ERROR && error->code == WEBKIT_POLICY_ERROR_CANNOT_USE_RESTRICTED_PORT)
+            return LoadFailure::BlockedPort;
+        if (error->domain == G_RESOLVER_ERROR)
+            return LoadFailure::NoSuchHost;
+        if (error->domain == G_IO_ERROR) {
+            switch (error->code) {
+            case G_IO_ERROR_CONNECTION_REFUSED: return LoadFailure::Refused;
+            case G_IO_ERROR_TIMED_OUT: return LoadFailure::TimedOut;
+            case G_IO_ERROR_HOST_NOT_FOUND: return LoadFailure::NoSuchHost;
+            default: break;
+            }
+        }
+        return LoadFailure::Other;
+    }
+
+    // A certificate WebKit does not trust: never bypassed, the load fails as it would; only the
+    // failure page names the cause.
+    static gboolean onTlsErrors(WebKitWebView *, gchar *, GTlsCertificate *, GTlsCertificateFlags, gpointer self)
+    {
+        static_cast<Gtk *>(self)->tlsFailed = true;
+        return FALSE;
     }
 
     static gboolean onLoadFailed(WebKitWebView *view, WebKitLoadEvent, const gchar *uri, GError *error,
                                  gpointer self)
     {
         auto *d = static_cast<Gtk *>(self);
-        d->navigatePending = false;
-        // Stopped, superseded or turned into a download: nothing to show.
+        if (d->quietPage)
+            return FALSE;
+        // Stopped, superseded, ignored or turned into a download: nothing to show, nothing completed.
         if (g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED)
             || g_error_matches(error, WEBKIT_POLICY_ERROR, WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE)
-            || g_error_matches(error, WEBKIT_PLUGIN_ERROR, WEBKIT_PLUGIN_ERROR_WILL_HANDLE_LOAD))
+            || g_error_matches(error, WEBKIT_PLUGIN_ERROR, WEBKIT_PLUGIN_ERROR_WILL_HANDLE_LOAD)) {
+            d->abandoned = true;
             return FALSE;
+        }
+        d->navigatePending = false;
         d->errorPagePending = true;
-        const QString address = fromUtf8(uri).toHtmlEscaped();
-        const QString page = QStringLiteral("<!DOCTYPE html><html><head><meta charset=\"utf-8\">"
-                                            "<title>无法打开网页</title></head>"
-                                            "<body style=\"font-family:sans-serif;margin:2em\">"
-                                            "<h2>无法打开网页</h2><p>%1</p><p>%2</p></body></html>")
-                                 .arg(address, fromUtf8(error->message).toHtmlEscaped());
-        webkit_web_view_load_alternate_html(view, page.toUtf8().constData(), uri, nullptr);
+        const LoadFailure kind = failureKind(error, uri, d->tlsFailed);
+        const QString page = failurePageHtml(kind, fromUtf8(uri), fromUtf8(error->message));
+        // WebKit would refuse the page at an address of a blocked port as well: it is shown at
+        // no address, and LocationURL still names the one that failed.
+        if (kind == LoadFailure::BlockedPort) {
+            d->nextShownAddress = fromUtf8(uri);
+            webkit_web_view_load_alternate_html(view, page.toUtf8().constData(), "about:blank", nullptr);
+        } else {
+            webkit_web_view_load_alternate_html(view, page.toUtf8().constData(), uri, nullptr);
+        }
         return TRUE;
     }
 
     static void onUriChanged(WebKitWebView *view, GParamSpec *, gpointer self)
     {
         auto *d = static_cast<Gtk *>(self);
-        if (d->inLoad)
-            return; // a load's own address changes end in its FINISHED
-        d->navigatePending = false;
+        // A load's own address changes end in its FINISHED; while a navigation of Navigate is on
+        // its way, the address is that of the request, settled when WebKit stops loading.
+        if (d->inLoad || d->quietPage || d->navigatePending)
+            return;
         // A change within the page (a fragment, history.pushState).
         if (webkit_web_view_is_loading(view)) {
             d->uriChangedInPage = true;
@@ -168,26 +261,208 @@ struct WebKitGtkWebView::Gtk
     static void onIsLoadingChanged(WebKitWebView *view, GParamSpec *, gpointer self)
     {
         auto *d = static_cast<Gtk *>(self);
-        const bool loading = webkit_web_view_is_loading(view);
-        if (loading)
-            d->navigatePending = false;
-        const bool pageChangeEnded = !loading && d->uriChangedInPage && !d->inLoad;
-        if (pageChangeEnded)
-            d->uriChangedInPage = false;
+        if (d->quietPage || webkit_web_view_is_loading(view) || d->inLoad) {
+            d->q->updateBusy();
+            return;
+        }
+        // WebKit stopped without a load: a navigation within the page has ended, or one that
+        // never started was given up (superseded, stopped), which leaves the old address.
+        bool completed = d->uriChangedInPage;
+        if (d->navigatePending && d->supersededPending) {
+            // The earlier navigation going back to the old address; the latest one follows.
+            d->supersededPending = false;
+            d->q->updateBusy();
+            return;
+        }
+        if (d->navigatePending) {
+            const QUrl shown = QUrl::fromEncoded(QByteArray(webkit_web_view_get_uri(view)));
+            completed = shown.matches(d->requestedUrl, QUrl::StripTrailingSlash | QUrl::NormalizePathSegments);
+        }
+        d->navigatePending = false;
+        d->uriChangedInPage = false;
         d->q->updateBusy();
-        if (pageChangeEnded)
+        if (completed)
             Q_EMIT d->q->NavigateComplete2();
     }
 
-    // Links that ask for a new window open in this one: the program has one browser window.
+    // The web process has ended (a crash, or memory taken back by the system): the load it had
+    // ends now, and the crash page takes the place of the page at the same address.
+    static void onWebProcessTerminated(WebKitWebView *view, WebKitWebProcessTerminationReason, gpointer self)
+    {
+        auto *d = static_cast<Gtk *>(self);
+        QString address = d->shownAddress;
+        if (address.isEmpty())
+            address = fromUtf8(webkit_web_view_get_uri(view));
+        d->navigatePending = d->inLoad = d->errorPagePending = d->uriChangedInPage = d->abandoned = false;
+        d->shownAddress = address;
+        d->quietPage = true;
+        d->q->updateBusy();
+        const QByteArray page = failurePageHtml(LoadFailure::Crashed, address, QString()).toUtf8();
+        webkit_web_view_load_alternate_html(view, page.constData(), "about:blank", nullptr);
+    }
+
+    // Links that ask for a new window open in this one, under the rules of Navigate, and only
+    // when they are web addresses: a page must not show local files through a window of its own.
     // Windows that a page opens by itself (pop-ups) are not opened at all, so that they cannot
     // take the guide page away.
-    static GtkWidget *onCreate(WebKitWebView *view, WebKitNavigationAction *action, gpointer)
+    static GtkWidget *onCreate(WebKitWebView *, WebKitNavigationAction *action, gpointer self)
     {
+        auto *d = static_cast<Gtk *>(self);
         WebKitURIRequest *request = webkit_navigation_action_get_request(action);
-        if (request && webkit_navigation_action_is_user_gesture(action))
-            webkit_web_view_load_request(view, request);
+        if (!request || !webkit_navigation_action_is_user_gesture(action))
+            return nullptr;
+        const QUrl url = QUrl::fromEncoded(QByteArray(webkit_uri_request_get_uri(request)));
+        if ((url.scheme() == u"http" || url.scheme() == u"https") && !url.host().isEmpty()) {
+            try {
+                d->q->Navigate(url.toString(QUrl::FullyEncoded));
+            } catch (const Failure &) {
+                // An address Navigate refuses opens nothing, as from the address box.
+            }
+        }
         return nullptr;
+    }
+
+    static bool isAttachment(WebKitURIResponse *response)
+    {
+        SoupMessageHeaders *headers = webkit_uri_response_get_http_headers(response);
+        const char *disposition = headers ? soup_message_headers_get_one(headers, "Content-Disposition") : nullptr;
+        return disposition && QByteArray(disposition).trimmed().toLower().startsWith("attachment");
+    }
+
+    static gboolean onDecidePolicy(WebKitWebView *, WebKitPolicyDecision *decision, WebKitPolicyDecisionType type,
+                                   gpointer self)
+    {
+        auto *d = static_cast<Gtk *>(self);
+        if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) {
+            WebKitNavigationAction *action =
+                webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+            // A redirect belongs to the navigation that led to it.
+            if (!webkit_navigation_action_is_redirect(action))
+                d->userAction = d->programNavigation || webkit_navigation_action_is_user_gesture(action);
+            d->programNavigation = false;
+            return FALSE;
+        }
+        if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
+            // What the view cannot show (archives, programs, PDFs) and what the server marks as an
+            // attachment becomes a download; whether it may happen is decided when it starts.
+            auto *response = WEBKIT_RESPONSE_POLICY_DECISION(decision);
+            if (!webkit_response_policy_decision_is_mime_type_supported(response)
+                || isAttachment(webkit_response_policy_decision_get_response(response))) {
+                webkit_policy_decision_download(decision);
+                return TRUE;
+            }
+        }
+        return FALSE;
+    }
+
+    static QString downloadName(const char *suggested, WebKitDownload *download)
+    {
+        // Only a plain file name: no folders, no hidden file, no control characters.
+        QString name = QFileInfo(fromUtf8(suggested)).fileName();
+        name.remove(QRegularExpression(QStringLiteral("[\\x00-\\x1f\\x7f/\\\\]")));
+        while (name.startsWith(u'.'))
+            name.remove(0, 1);
+        if (name.isEmpty()) {
+            WebKitURIRequest *request = webkit_download_get_request(download);
+            name = QFileInfo(QUrl::fromEncoded(QByteArray(webkit_uri_request_get_uri(request))).path()).fileName();
+        }
+        return name.isEmpty() ? QStringLiteral("下载") : name;
+    }
+
+    static void onDownloadStarted(WebKitWebContext *, WebKitDownload *download, gpointer self)
+    {
+        auto *d = static_cast<Gtk *>(self);
+        if (webkit_download_get_web_view(download) != d->view)
+            return;
+        if (!d->userAction) {
+            // A page may not save files by itself: only what the user asked for is downloaded.
+            webkit_download_cancel(download);
+            d->message(QStringLiteral("已阻止网页自行开始的下载。"));
+            return;
+        }
+        g_object_ref(download);
+        d->downloads[download] = Download{};
+        g_signal_connect(download, "decide-destination", G_CALLBACK(onDecideDestination), d);
+        g_signal_connect(download, "notify::estimated-progress", G_CALLBACK(onDownloadProgress), d);
+        g_signal_connect(download, "failed", G_CALLBACK(onDownloadFailed), d);
+        g_signal_connect(download, "finished", G_CALLBACK(onDownloadFinished), d);
+    }
+
+    static gboolean onDecideDestination(WebKitDownload *download, gchar *suggested, gpointer self)
+    {
+        auto *d = static_cast<Gtk *>(self);
+        const QString name = downloadName(suggested, download);
+        d->downloads[download].name = name;
+        // The save dialog runs from Qt's loop, not inside WebKit's signal; WebKit waits for the
+        // destination meanwhile.
+        g_object_ref(download);
+        QTimer::singleShot(0, d->q, [d, download, name] {
+            d->chooseDestination(download, name);
+            g_object_unref(download);
+        });
+        return TRUE;
+    }
+
+    void chooseDestination(WebKitDownload *download, const QString &name)
+    {
+        const auto it = downloads.find(download);
+        if (it == downloads.end())
+            return; // failed or cancelled meanwhile
+        const QString folder = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+        const QString path = QFileDialog::getSaveFileName(container ? container->window() : nullptr,
+                                                          QStringLiteral("保存下载的文件"), folder + u'/' + name);
+        if (path.isEmpty()) {
+            message(QStringLiteral("已取消下载：%1").arg(name));
+            webkit_download_cancel(download);
+            return;
+        }
+        it->second.path = path;
+        // The dialog has asked before replacing a file.
+        webkit_download_set_allow_overwrite(download, TRUE);
+        webkit_download_set_destination(download, QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded).toUtf8().constData());
+        message(QStringLiteral("正在下载 %1…").arg(name));
+    }
+
+    static void onDownloadProgress(WebKitDownload *download, GParamSpec *, gpointer self)
+    {
+        auto *d = static_cast<Gtk *>(self);
+        const auto it = d->downloads.find(download);
+        if (it == d->downloads.end() || it->second.path.isEmpty())
+            return;
+        const int percent = int(webkit_download_get_estimated_progress(download) * 100);
+        if (percent == it->second.percent)
+            return;
+        it->second.percent = percent;
+        d->message(QStringLiteral("正在下载 %1：%2%").arg(it->second.name).arg(percent));
+    }
+
+    static void onDownloadFailed(WebKitDownload *download, GError *error, gpointer self)
+    {
+        auto *d = static_cast<Gtk *>(self);
+        const auto it = d->downloads.find(download);
+        if (it == d->downloads.end())
+            return;
+        it->second.failed = true;
+        if (!g_error_matches(error, WEBKIT_DOWNLOAD_ERROR, WEBKIT_DOWNLOAD_ERROR_CANCELLED_BY_USER))
+            d->message(QStringLiteral("下载失败：%1（%2）").arg(it->second.name, fromUtf8(error->message)));
+    }
+
+    static void onDownloadFinished(WebKitDownload *download, gpointer self)
+    {
+        auto *d = static_cast<Gtk *>(self);
+        const auto it = d->downloads.find(download);
+        if (it == d->downloads.end())
+            return;
+        if (!it->second.failed)
+            d->message(QStringLiteral("已下载到 %1").arg(QDir::toNativeSeparators(it->second.path)));
+        d->forget(download);
+    }
+
+    void forget(WebKitDownload *download)
+    {
+        g_signal_handlers_disconnect_by_data(download, this);
+        downloads.erase(download);
+        g_object_unref(download);
     }
 
     // A press in the page takes the keyboard from Qt's widgets.
@@ -219,6 +494,11 @@ WebKitGtkWebView::WebKitGtkWebView(QWidget *parent)
     g_signal_connect(d->view, "notify::uri", G_CALLBACK(Gtk::onUriChanged), d.get());
     g_signal_connect(d->view, "notify::is-loading", G_CALLBACK(Gtk::onIsLoadingChanged), d.get());
     g_signal_connect(d->view, "create", G_CALLBACK(Gtk::onCreate), d.get());
+    g_signal_connect(d->view, "decide-policy", G_CALLBACK(Gtk::onDecidePolicy), d.get());
+    g_signal_connect(d->view, "load-failed-with-tls-errors", G_CALLBACK(Gtk::onTlsErrors), d.get());
+    g_signal_connect(d->view, "web-process-terminated", G_CALLBACK(Gtk::onWebProcessTerminated), d.get());
+    g_signal_connect(webkit_web_view_get_context(d->view), "download-started", G_CALLBACK(Gtk::onDownloadStarted),
+                     d.get());
     g_signal_connect(d->view, "button-press-event", G_CALLBACK(Gtk::onButtonPress), d.get());
 
     WebKitFindController *finder = webkit_web_view_get_find_controller(d->view);
@@ -245,6 +525,13 @@ WebKitGtkWebView::WebKitGtkWebView(QWidget *parent)
 WebKitGtkWebView::~WebKitGtkWebView()
 {
     g_signal_handlers_disconnect_by_data(d->view, d.get());
+    g_signal_handlers_disconnect_by_data(webkit_web_view_get_context(d->view), d.get());
+    while (!d->downloads.empty()) {
+        WebKitDownload *download = d->downloads.begin()->first;
+        g_signal_handlers_disconnect_by_data(download, d.get());
+        webkit_download_cancel(download);
+        d->forget(download);
+    }
     g_signal_handlers_disconnect_by_data(webkit_web_view_get_find_controller(d->view), d.get());
     // The X window goes back to the root before Qt destroys the container that holds it, so that
     // GTK destroys a window that still exists; a failure here must not end the program, as
@@ -266,8 +553,8 @@ WebKitGtkWebView::~WebKitGtkWebView()
 
 void WebKitGtkWebView::updateBusy()
 {
-    const bool busy = d->navigatePending || d->inLoad || d->errorPagePending || d->uriChangedInPage
-        || webkit_web_view_is_loading(d->view);
+    const bool busy = !d->quietPage && (d->navigatePending || d->inLoad || d->errorPagePending || d->uriChangedInPage
+        || webkit_web_view_is_loading(d->view));
     if (busy == d->busy)
         return;
     d->busy = busy;
@@ -279,8 +566,14 @@ void WebKitGtkWebView::Navigate(const QString &address)
     const QUrl url = navigationUrl(address);
     if (url.isEmpty())
         return;
+    d->supersededPending = d->navigatePending;
     d->navigatePending = true;
     d->errorPagePending = false;
+    d->quietPage = false;
+    d->shownAddress.clear();
+    d->nextShownAddress.clear();
+    d->programNavigation = true;
+    d->requestedUrl = url;
     updateBusy();
     webkit_web_view_load_uri(d->view, url.toString(QUrl::FullyEncoded).toUtf8().constData());
 }
@@ -300,12 +593,18 @@ void WebKitGtkWebView::GoForward()
 void WebKitGtkWebView::Stop()
 {
     d->navigatePending = false;
+    d->supersededPending = false;
     webkit_web_view_stop_loading(d->view);
     updateBusy();
 }
 
 void WebKitGtkWebView::Refresh()
 {
+    // A failure page shown at about:blank reloads the address it stands for.
+    if (!d->shownAddress.isEmpty()) {
+        Navigate(d->shownAddress);
+        return;
+    }
     webkit_web_view_reload(d->view);
 }
 
@@ -316,6 +615,8 @@ QString WebKitGtkWebView::LocationName() const
 
 QString WebKitGtkWebView::LocationURL() const
 {
+    if (!d->shownAddress.isEmpty())
+        return d->shownAddress;
     const char *uri = webkit_web_view_get_uri(d->view);
     return uri ? QUrl::fromEncoded(QByteArray(uri)).toString() : QString();
 }
@@ -426,6 +727,37 @@ bool WebKitGtkWebView::printToPdf(const QString &path, const QPageLayout &layout
     g_signal_handlers_disconnect_by_data(operation, &outcome);
     g_object_unref(operation);
     return outcome.finished && !outcome.failed && QFileInfo(path).size() > 0;
+}
+
+QString WebKitGtkWebView::pageText()
+{
+    // Shared with the callback, which may come after a timed-out wait has given up.
+    struct Outcome { QEventLoop loop; QString text; bool done = false; };
+    const auto outcome = std::make_shared<Outcome>();
+    webkit_web_view_evaluate_javascript(
+        d->view, "document.body ? document.body.innerText : ''", -1, nullptr, nullptr, nullptr,
+        [](GObject *view, GAsyncResult *result, gpointer data) {
+            const std::unique_ptr<std::shared_ptr<Outcome>> held(static_cast<std::shared_ptr<Outcome> *>(data));
+            Outcome &o = **held;
+            if (JSCValue *value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, nullptr)) {
+                char *text = jsc_value_to_string(value);
+                o.text = fromUtf8(text);
+                g_free(text);
+                g_object_unref(value);
+            }
+            o.done = true;
+            o.loop.quit();
+        },
+        new std::shared_ptr<Outcome>(outcome));
+    QTimer::singleShot(10000, &outcome->loop, &QEventLoop::quit);
+    if (!outcome->done)
+        outcome->loop.exec();
+    return outcome->text;
+}
+
+void WebKitGtkWebView::crashWebProcessForTest()
+{
+    webkit_web_view_terminate_web_process(d->view);
 }
 
 void WebKitGtkWebView::printPreview()

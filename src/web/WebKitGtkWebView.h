@@ -29,6 +29,11 @@ public:
     // False when WebKit could not print.
     bool printToPdf(const QString &path, const QPageLayout &layout);
 
+    // The text of the page shown, as a reader sees it (for checks); empty when there is none.
+    QString pageText();
+    // Ends the web process as a crash would (for checks).
+    void crashWebProcessForTest();
+
 Q_SIGNALS:
     // A find has ended: how many matches the page holds (0 when none).
     void findFinished(int matches);

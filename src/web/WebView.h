@@ -33,4 +33,6 @@ public:
 Q_SIGNALS:
     void NavigateComplete2();
     void busyChanged(bool busy);
+    // A line for the status bar: a download's progress and end, a refused download, a print.
+    void statusMessage(const QString &text);
 };

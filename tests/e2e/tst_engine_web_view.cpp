@@ -3,6 +3,7 @@
 #include "web/WebView.h"
 #include "platform/Failure.h"
 #include "support/PageServer.h"
+#include "support/XDesktop.h"
 
 #ifdef ORVINTA_WEB_ENGINE_webkitgtk
 #include "web/WebKitGtkWebView.h"
@@ -66,10 +67,23 @@ private slots:
     void previewShowsThePrintedPages();
     void printingToAPdfFileGivesPages();
     void findFindsTheText();
+    void navigationCompletesOnce_data();
+    void navigationCompletesOnce();
+    void crashedPageIsAFailureNotAHang_data();
+    void crashedPageIsAFailureNotAHang();
+    void failurePageSaysWhyInChinese_data();
+    void failurePageSaysWhyInChinese();
+    void newWindowOpensOnlyWebAddresses_data();
+    void newWindowOpensOnlyWebAddresses();
 
 private:
     QString guideAddress() const { return QStringLiteral("127.0.0.1:%1/guide.html").arg(m_server.port()); }
     bool loadGuide();
+    QString pageAddress(const char *path) const { return QStringLiteral("http://127.0.0.1:%1%2").arg(m_server.port()).arg(QLatin1String(path)); }
+    void waitForRequest(const char *path)
+    {
+        QTRY_VERIFY_WITH_TIMEOUT(m_server.paths().contains(QLatin1String(path)), 30000);
+    }
 
     PageServer m_server;
     std::unique_ptr<QWidget> m_window;
@@ -278,6 +292,169 @@ void TestEngineWebView::findFindsTheText()
     }
 #else
     QSKIP("the engine reports no find result");
+#endif
+}
+
+
+void TestEngineWebView::navigationCompletesOnce_data()
+{
+    QTest::addColumn<QString>("scenario");
+    QTest::addColumn<int>("completions");
+    QTest::addColumn<QString>("addressAfter"); // path of LocationURL after, empty: the guide's
+    QTest::newRow("load") << "load" << 1 << "";
+    QTest::newRow("failed load") << "failed" << 1 << "";
+    QTest::newRow("stopped") << "stopped" << 0 << "";
+    QTest::newRow("superseded") << "superseded" << 1 << "/second.html";
+    QTest::newRow("ignored response (204)") << "ignored" << 0 << "";
+    QTest::newRow("within the page") << "fragment" << 1 << "/guide.html#later";
+}
+
+void TestEngineWebView::navigationCompletesOnce()
+{
+    QFETCH(QString, scenario);
+    QFETCH(int, completions);
+    QFETCH(QString, addressAfter);
+    m_server.hang("/slow.html");
+    m_server.setResponse("/empty", "HTTP/1.1 204 No Content\r\nConnection: close\r\n\r\n");
+    m_server.setPage("/second.html", "<title>second</title><p>second</p>");
+    if (scenario != u"load" && scenario != u"failed")
+        QVERIFY(loadGuide());
+    m_events.clear();
+
+    if (scenario == u"load") {
+        m_web->Navigate(guideAddress());
+    } else if (scenario == u"failed") {
+        m_web->Navigate(QStringLiteral("http://127.0.0.1:%1/nothing.html").arg(closedPort()));
+    } else if (scenario == u"stopped") {
+        m_web->Navigate(pageAddress("/slow.html"));
+        waitForRequest("/slow.html");
+        m_web->Stop();
+    } else if (scenario == u"superseded") {
+        m_web->Navigate(pageAddress("/slow.html"));
+        waitForRequest("/slow.html");
+        m_web->Navigate(pageAddress("/second.html"));
+    } else if (scenario == u"ignored") {
+        m_web->Navigate(pageAddress("/empty"));
+        waitForRequest("/empty");
+    } else if (scenario == u"fragment") {
+        m_web->Navigate(guideAddress() + QStringLiteral("#later"));
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(m_events.count(u"complete") >= completions && !m_web->Busy(), 60000);
+    QTest::qWait(1000); // nothing more is to come
+    QCOMPARE(m_events.count(u"complete"), completions);
+    QVERIFY(!m_web->Busy());
+    if (!addressAfter.isEmpty())
+        QCOMPARE(m_web->LocationURL(), pageAddress(qPrintable(addressAfter)));
+    else if (scenario != u"load" && scenario != u"failed")
+        QCOMPARE(m_web->LocationURL(), QStringLiteral("http://") + guideAddress());
+}
+
+void TestEngineWebView::crashedPageIsAFailureNotAHang_data()
+{
+    QTest::addColumn<bool>("duringLoad");
+    QTest::newRow("while idle") << false;
+    QTest::newRow("during a load") << true;
+}
+
+void TestEngineWebView::crashedPageIsAFailureNotAHang()
+{
+#ifdef ORVINTA_WEB_ENGINE_webkitgtk
+    QFETCH(bool, duringLoad);
+    auto *web = qobject_cast<WebKitGtkWebView *>(m_web);
+    QVERIFY(loadGuide());
+    m_server.hang("/slow.html");
+    if (duringLoad) {
+        m_web->Navigate(pageAddress("/slow.html"));
+        waitForRequest("/slow.html");
+        QVERIFY(m_web->Busy());
+    }
+    const QString address = m_web->LocationURL();
+    m_events.clear();
+    web->crashWebProcessForTest();
+    QTRY_VERIFY_WITH_TIMEOUT(!m_web->Busy(), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_web->LocationName(), QStringLiteral("网页意外关闭…"), 30000);
+    QVERIFY(web->pageText().contains(address));
+    QTest::qWait(500);
+    QVERIFY(!m_web->Busy());
+    QVERIFY(!m_events.contains(u"complete"));
+    QCOMPARE(m_web->LocationURL(), address);
+
+    // The page loads again from there.
+    const QString path = duringLoad ? QStringLiteral("/slow.html") : QStringLiteral("/guide.html");
+    const auto requests = m_server.paths().count(path);
+    m_web->Refresh();
+    if (!duringLoad)
+        QTRY_COMPARE_WITH_TIMEOUT(m_web->LocationName(), GuideTitle, 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_server.paths().count(path), requests + 1, 30000);
+#else
+    QSKIP("the engine's crash page is Chromium's");
+#endif
+}
+
+void TestEngineWebView::failurePageSaysWhyInChinese_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("refused") << QStringLiteral("http://127.0.0.1:%1/x.html").arg(closedPort()) << "拒绝了连接";
+    QTest::newRow("blocked port") << "http://127.0.0.1:1/" << "不允许访问该端口";
+    QTest::newRow("TLS") << QStringLiteral("https://127.0.0.1:%1/guide.html").arg(m_server.port()) << "安全连接";
+}
+
+void TestEngineWebView::failurePageSaysWhyInChinese()
+{
+#ifdef ORVINTA_WEB_ENGINE_webkitgtk
+    QFETCH(QString, address);
+    QFETCH(QString, reason);
+    auto *web = qobject_cast<WebKitGtkWebView *>(m_web);
+    m_web->Navigate(address);
+    QTRY_VERIFY_WITH_TIMEOUT(m_events.contains(u"complete") && !m_web->Busy(), 60000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_web->LocationName(), QStringLiteral("无法打开网页"), 10000);
+    const QString text = web->pageText();
+    QVERIFY2(text.contains(reason), qPrintable(text));
+    QVERIFY2(text.contains(address), qPrintable(text));
+    QCOMPARE(m_web->LocationURL(), address);
+    QCOMPARE(m_events.count(u"complete"), 1);
+#else
+    QSKIP("the engine's failure page is Chromium's");
+#endif
+}
+
+void TestEngineWebView::newWindowOpensOnlyWebAddresses_data()
+{
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<bool>("opens");
+    QTest::newRow("web address") << QStringLiteral("/second.html") << true;
+    QTest::newRow("local folder") << QStringLiteral("file:///") << false;
+    QTest::newRow("local file") << QStringLiteral("file:///etc/passwd") << false;
+}
+
+void TestEngineWebView::newWindowOpensOnlyWebAddresses()
+{
+#ifdef ORVINTA_WEB_ENGINE_webkitgtk
+    if (!xdesktop::available())
+        QSKIP("needs xdotool on an X display");
+    QFETCH(QString, target);
+    QFETCH(bool, opens);
+    m_server.setPage("/second.html", "<title>second</title><p>second</p>");
+    m_server.setPage("/opener.html", QStringLiteral("<title>opener</title><body style=\"margin:0\">"
+                                                    "<a href=\"%1\" target=\"_blank\" style=\"display:block;"
+                                                    "width:100%;height:500px;background:#ccc\">open</a></body>")
+                                         .arg(target).toUtf8());
+    m_web->Navigate(pageAddress("/opener.html"));
+    QTRY_VERIFY_WITH_TIMEOUT(m_web->LocationName() == u"opener" && !m_web->Busy(), 60000);
+    m_window->activateWindow();
+    m_events.clear();
+    xdesktop::Window window{QString::number(m_window->winId()), {}, {}};
+    xdesktop::click(window, QPoint(200, 200));
+    if (opens) {
+        QTRY_COMPARE_WITH_TIMEOUT(m_web->LocationName(), QStringLiteral("second"), 30000);
+    } else {
+        QTest::qWait(2000);
+        QCOMPARE(m_web->LocationName(), QStringLiteral("opener"));
+        QCOMPARE(m_web->LocationURL(), pageAddress("/opener.html"));
+    }
+#else
+    QSKIP("the engine opens no window of its own");
 #endif
 }
 

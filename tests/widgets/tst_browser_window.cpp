@@ -73,6 +73,7 @@ private slots:
     void statusBarDoubleClickNavigatesTheAnswer_data();
     void statusBarDoubleClickNavigatesTheAnswer();
     void addressBoxAndGoLabel();
+    void webViewLinesShowInTheStatusBar();
 };
 
 void TestBrowserWindow::openingSteps()
@@ -275,6 +276,18 @@ void TestBrowserWindow::fastTimerRunsOnlyWhileBusy()
     QVERIFY(timer2->isActive());
     f.view->setBusy(false);
     QVERIFY(!timer2->isActive());
+}
+
+void TestBrowserWindow::webViewLinesShowInTheStatusBar()
+{
+    // A download's progress and place, told by the web view, stay beside the status cells.
+    Fixture f;
+    auto *line = f.child<QLabel>("WebStatus");
+    QVERIFY(line);
+    Q_EMIT f.view->statusMessage(QStringLiteral("已下载到 /tmp/节目.zip"));
+    QCOMPARE(line->text(), QStringLiteral("已下载到 /tmp/节目.zip"));
+    f.browser->refreshStatus();
+    QCOMPARE(line->text(), QStringLiteral("已下载到 /tmp/节目.zip"));
 }
 
 void TestBrowserWindow::closeBoxOnlyMinimisesWithoutTheExactMark_data()
