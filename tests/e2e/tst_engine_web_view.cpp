@@ -18,7 +18,9 @@
 #include <QLineEdit>
 #include <QPageLayout>
 #include <QPrintPreviewDialog>
+#include <QPointer>
 #include <QPrintPreviewWidget>
+#include <QStandardPaths>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -30,8 +32,9 @@ namespace {
 const QString GuideTitle = QStringLiteral("今日节目 Guide");
 
 // Acts on the next modal dialog of the given kind once it is up, as a person would.
+// The watcher goes once it has acted; a test that expects no dialog deletes it.
 template <typename Dialog>
-void whenDialogShows(const std::function<bool(Dialog *)> &act)
+QPointer<QTimer> whenDialogShows(const std::function<bool(Dialog *)> &act)
 {
     auto *poll = new QTimer(qApp);
     poll->setInterval(50);
@@ -41,6 +44,7 @@ void whenDialogShows(const std::function<bool(Dialog *)> &act)
             poll->deleteLater();
     });
     poll->start();
+    return poll;
 }
 
 // An address on 127.0.0.1 where nothing listens.
@@ -75,6 +79,8 @@ private slots:
     void failurePageSaysWhyInChinese();
     void newWindowOpensOnlyWebAddresses_data();
     void newWindowOpensOnlyWebAddresses();
+    void downloadsOnlyWhatTheUserAsksFor_data();
+    void downloadsOnlyWhatTheUserAsksFor();
 
 private:
     QString guideAddress() const { return QStringLiteral("127.0.0.1:%1/guide.html").arg(m_server.port()); }
@@ -455,6 +461,88 @@ void TestEngineWebView::newWindowOpensOnlyWebAddresses()
     }
 #else
     QSKIP("the engine opens no window of its own");
+#endif
+}
+
+void TestEngineWebView::downloadsOnlyWhatTheUserAsksFor_data()
+{
+    QTest::addColumn<QString>("start");      // the address Navigate opens
+    QTest::addColumn<QString>("proposed");   // the name the save dialog proposes, empty: no dialog
+    QTest::addColumn<bool>("save");          // the user saves (or cancels)
+    QTest::addColumn<QString>("status");     // the status line at the end
+    QTest::newRow("archive the view cannot show") << "/guide.zip" << "guide.zip" << true << "已下载到";
+    QTest::newRow("attachment, cancelled") << "/report.txt" << "week.txt" << false << "已取消下载";
+    QTest::newRow("page downloads by itself") << "/auto.html" << "" << false << "已阻止";
+}
+
+void TestEngineWebView::downloadsOnlyWhatTheUserAsksFor()
+{
+#ifdef ORVINTA_WEB_ENGINE_webkitgtk
+    QFETCH(QString, start);
+    QFETCH(QString, proposed);
+    QFETCH(bool, save);
+    QFETCH(QString, status);
+    const QByteArray zip = QByteArray("PK\x03\x04", 4) + QByteArray(200000, 'z');
+    m_server.setResponse("/guide.zip", "HTTP/1.1 200 OK\r\nContent-Type: application/zip\r\nConnection: close\r\n"
+                                       "Content-Length: " + QByteArray::number(zip.size()) + "\r\n\r\n" + zip);
+    m_server.setResponse("/report.txt", "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nConnection: close\r\n"
+                                        "Content-Disposition: attachment; filename=\"../week.txt\"\r\n"
+                                        "Content-Length: 5\r\n\r\nweek\n");
+    m_server.setResponse("/evil.desktop", "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nConnection: close\r\n"
+                                          "Content-Disposition: attachment; filename=\"evil.desktop\"\r\n"
+                                          "Content-Length: 5\r\n\r\nevil\n");
+    m_server.setPage("/auto.html", "<title>auto</title><script>location.href = '/evil.desktop';</script>");
+    QStringList lines;
+    connect(m_web, &WebView::statusMessage, this, [&lines](const QString &line) { lines << line; });
+    const QString downloads = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+    const auto listing = [](const QString &dir) { return QDir(dir).entryList(QDir::Files | QDir::Hidden); };
+    const QStringList homeBefore = listing(QDir::homePath());
+    const QStringList downloadsBefore = listing(downloads);
+
+    QTemporaryDir dir;
+    QString shownName, shownDir;
+    bool asked = false;
+    const QPointer<QTimer> watcher = whenDialogShows<QFileDialog>([&](QFileDialog *dialog) {
+        auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        if (!name)
+            return false;
+        asked = true;
+        shownName = name->text();
+        shownDir = dialog->directory().absolutePath();
+        if (save) {
+            dialog->setDirectory(dir.path());
+            name->setText(QStringLiteral("节目.zip"));
+            QMetaObject::invokeMethod(dialog, "accept");
+        } else {
+            QMetaObject::invokeMethod(dialog, "reject");
+        }
+        return true;
+    });
+    m_web->Navigate(pageAddress(qPrintable(start)));
+    QTRY_VERIFY_WITH_TIMEOUT(!lines.isEmpty() && lines.last().startsWith(status), 60000);
+    QCOMPARE(asked, !proposed.isEmpty());
+    if (asked) {
+        QCOMPARE(shownName, proposed);
+        QCOMPARE(QDir(shownDir).canonicalPath(), QDir(downloads).canonicalPath());
+    }
+    if (save) {
+        const QString path = dir.filePath(QStringLiteral("节目.zip"));
+        QVERIFY2(lines.last().contains(path), qPrintable(lines.last()));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), zip);
+        QVERIFY(lines.filter(QStringLiteral("正在下载")).size() >= 1);
+    }
+    // Nothing written where the user did not choose; the page shown stays.
+    QTest::qWait(500);
+    QCOMPARE(listing(QDir::homePath()), homeBefore);
+    QCOMPARE(listing(downloads), downloadsBefore);
+    QVERIFY(!m_web->Busy());
+    if (start == u"/auto.html")
+        QCOMPARE(m_web->LocationName(), QStringLiteral("auto"));
+    delete watcher.data();
+#else
+    QSKIP("downloads are WebKitGTK's here");
 #endif
 }
 
