@@ -23,6 +23,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QShortcut>
 #include <QStatusBar>
 #include <QTimer>
 #include <QUrl>
@@ -86,6 +87,22 @@ protected:
 private:
     std::function<void()> m_moved;
 };
+
+// The address box: Tab brings the focus in without selecting the address, so that typing
+// after a round of Tab adds to it; Ctrl+L selects it, as browsers do.
+class AddressBox : public QLineEdit
+{
+public:
+    using QLineEdit::QLineEdit;
+
+protected:
+    void focusInEvent(QFocusEvent *event) override
+    {
+        QLineEdit::focusInEvent(event);
+        if (event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason)
+            deselect();
+    }
+};
 } // namespace
 
 BrowserWindow::BrowserWindow(const AppServices &services, QWidget *parent)
@@ -101,7 +118,7 @@ BrowserWindow::BrowserWindow(const AppServices &services, QWidget *parent)
     skin::setBackground(m_client);
     setCentralWidget(m_client);
 
-    m_address = new QLineEdit(QStringLiteral("URL HERE"), m_client);
+    m_address = new AddressBox(QStringLiteral("URL HERE"), m_client);
     m_address->setObjectName(QStringLiteral("Text2"));
     m_address->setFont(skin::songti(10.5));
     QPalette addressPal = m_address->palette();
@@ -188,7 +205,10 @@ BrowserWindow::BrowserWindow(const AppServices &services, QWidget *parent)
             m_repaintTimer->stop();
     });
 
-    connect(m_webView, &WebView::NavigateComplete2, this, [this] { m_address->setText(m_webView->LocationURL()); });
+    connect(m_webView, &WebView::NavigateComplete2, this, [this] {
+        m_address->setText(m_webView->LocationURL());
+        m_address->setCursorPosition(0); // a long address shows from its start
+    });
     connect(m_address, &QLineEdit::returnPressed, this, [this] { navigateTo(m_address->text()); });
     client->resized = [this] {
         m_statusBar->setGeometry(0, m_client->height() - twips::toPx(StatusBarHeight), m_client->width(),
@@ -198,6 +218,7 @@ BrowserWindow::BrowserWindow(const AppServices &services, QWidget *parent)
 
     createMenus();
     createStatusMenu();
+    createKeyboard();
 
     // Design client area 11745 x 5745 at 3135, 3600; the menu bar comes on top of it.
     resize(twips::toPx(11745), twips::toPx(5745) + menuBar()->sizeHint().height());
@@ -257,6 +278,56 @@ void BrowserWindow::createMenus()
     add(bar, QStringLiteral("播放Orvinta演示动画"), QStringLiteral("演示动画"), [this] { startDemo(); });
     add(bar, QStringLiteral("显示隐藏工具窗口"), QStringLiteral("显示/隐藏工具窗口"), [this] { togglePanel(); });
     add(bar, QStringLiteral("adjtime"), QStringLiteral("调整日期"), [this] { emit dateEntryRequested(); });
+}
+
+void BrowserWindow::createKeyboard()
+{
+    // Keys of a browser for the window's commands. The menus show none: the menu bar is the
+    // old one, whose entries have no shortcut key.
+    auto key = [this](const QString &name, const QKeySequence &sequence, auto operation) {
+        auto *shortcut = new QShortcut(sequence, this);
+        shortcut->setObjectName(name);
+        connect(shortcut, &QShortcut::activated, this, operation);
+        return shortcut;
+    };
+    auto commandKey = [this, key](const QKeySequence &sequence, const QString &command) {
+        key(sequence.toString(), sequence, [this, command] { runCommand(command); });
+    };
+    key(QStringLiteral("Ctrl+L"), QKeySequence(Qt::CTRL | Qt::Key_L), [this] {
+        m_address->setFocus(Qt::ShortcutFocusReason);
+        m_address->selectAll();
+    });
+    commandKey(QKeySequence(Qt::ALT | Qt::Key_Left), QStringLiteral("后退"));
+    commandKey(QKeySequence(Qt::ALT | Qt::Key_Right), QStringLiteral("前进"));
+    commandKey(QKeySequence(Qt::Key_F5), QStringLiteral("刷新"));
+    commandKey(QKeySequence(Qt::Key_Escape), QStringLiteral("停止"));
+    commandKey(QKeySequence(Qt::CTRL | Qt::Key_F), QStringLiteral("查找"));
+    commandKey(QKeySequence(Qt::CTRL | Qt::Key_P), QStringLiteral("打印"));
+    // F10 opens the first menu of the bar; Alt alone is the style's own way in.
+    key(QStringLiteral("F10"), QKeySequence(Qt::Key_F10), [this] {
+        menuBar()->setFocus(Qt::ShortcutFocusReason);
+        menuBar()->setActiveAction(menuBar()->actions().value(0));
+    });
+    auto statusMenu = [this] {
+        popUpStatusMenu(m_statusBar->mapToGlobal(QPoint(m_statusCells[0]->x(), 0)));
+    };
+    key(QStringLiteral("Shift+F10"), QKeySequence(Qt::SHIFT | Qt::Key_F10), statusMenu);
+    key(QStringLiteral("Menu"), QKeySequence(Qt::Key_Menu), statusMenu);
+    // F6 goes to the panel, and from there back.
+    key(QStringLiteral("F6"), QKeySequence(Qt::Key_F6), [this] {
+        if (m_panel)
+            m_panel->takeKeyboard();
+    });
+
+    // Tab goes address box, go label, page, status bar, and round again.
+    m_statusCells[0]->setFocusPolicy(Qt::TabFocus);
+    m_statusCells[0]->setAccessibleName(m_statusBar->toolTip());
+    QWidget *view = m_webView->widget();
+    if (view->focusPolicy() == Qt::NoFocus)
+        view->setFocusPolicy(Qt::TabFocus);
+    setTabOrder(m_address, m_goButton);
+    setTabOrder(m_goButton, view);
+    setTabOrder(view, m_statusCells[0]);
 }
 
 void BrowserWindow::runCommand(const QString &name)

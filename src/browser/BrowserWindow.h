@@ -69,6 +69,7 @@ private:
     void printPreview();
     void onPanelClosed();
     void popUpStatusMenu(const QPoint &globalPos);
+    void createKeyboard();
 
     const AppServices &m_services;
     QWidget *m_client;

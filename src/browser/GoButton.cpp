@@ -2,9 +2,15 @@
 
 #include "skin/SkinPalette.h"
 #include "skin/Skin.h"
+#include "platform/AccessibleButton.h"
+
+#include <QKeyEvent>
+#include <QPainter>
 
 GoButton::GoButton(const QString &caption, QWidget *parent) : QLabel(parent)
 {
+    // Before anything asks for this label's accessible interface, which is made once.
+    accessibility::registerButtonClass("GoButton");
     m_picture = new QLabel(parent);
     m_picture->setObjectName(QStringLiteral("Image1"));
     m_picture->setScaledContents(true);
@@ -20,6 +26,36 @@ GoButton::GoButton(const QString &caption, QWidget *parent) : QLabel(parent)
     setAttribute(Qt::WA_TranslucentBackground);
     setMouseTracking(true);
     setCursor(Qt::PointingHandCursor);
+    // Between the address box and the page in the Tab order; a click leaves the focus where it was.
+    setFocusPolicy(Qt::TabFocus);
+    setAccessibleName(caption);
+}
+
+void GoButton::activate()
+{
+    showPicture(m_normal);
+    emit clicked();
+}
+
+void GoButton::keyPressEvent(QKeyEvent *event)
+{
+    const bool plain = !(event->modifiers() & ~Qt::KeypadModifier);
+    if (plain && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space)) {
+        activate();
+        return;
+    }
+    QLabel::keyPressEvent(event);
+}
+
+void GoButton::paintEvent(QPaintEvent *event)
+{
+    QLabel::paintEvent(event);
+    if (!hasFocus())
+        return;
+    // The panel's focus frame: a dotted line inside the picture, in the caption's colour.
+    QPainter painter(this);
+    painter.setPen(QPen(palette().color(QPalette::WindowText), 1, Qt::DotLine));
+    painter.drawRect(rect().adjusted(3, 1, -4, -2));
 }
 
 void GoButton::setPictures(const SkinPalette &skin)

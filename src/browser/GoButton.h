@@ -18,6 +18,8 @@ public:
     // The three pictures come from the panel's skin once it exists.
     void setPictures(const SkinPalette &skin);
     void showNormalPicture() { showPicture(m_normal); }
+    // The keyboard's and the screen reader's press: the release of a click, without the pointer.
+    Q_INVOKABLE void activate();
 
 signals:
     void clicked();
@@ -27,6 +29,8 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     void showPicture(const QPixmap &picture);

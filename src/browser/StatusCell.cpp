@@ -1,6 +1,8 @@
 #include "browser/StatusCell.h"
 
 #include <QContextMenuEvent>
+#include <QKeyEvent>
+#include <QPainter>
 
 StatusCell::StatusCell(const QString &objectName, QWidget *parent) : QLabel(parent)
 {
@@ -17,4 +19,23 @@ void StatusCell::mouseDoubleClickEvent(QMouseEvent *)
 void StatusCell::contextMenuEvent(QContextMenuEvent *event)
 {
     emit menuRequested(event->globalPos());
+}
+
+void StatusCell::keyPressEvent(QKeyEvent *event)
+{
+    if (!(event->modifiers() & ~Qt::KeypadModifier) && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
+        emit doubleClicked();
+        return;
+    }
+    QLabel::keyPressEvent(event);
+}
+
+void StatusCell::paintEvent(QPaintEvent *event)
+{
+    QLabel::paintEvent(event);
+    if (!hasFocus())
+        return;
+    QPainter painter(this);
+    painter.setPen(QPen(palette().color(QPalette::WindowText), 1, Qt::DotLine));
+    painter.drawRect(contentsRect().adjusted(0, 0, -1, -1));
 }

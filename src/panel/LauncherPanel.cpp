@@ -5,6 +5,7 @@
 #include "panel/PanelLabel.h"
 #include "panel/PanelMenus.h"
 #include "panel/PictureBox.h"
+#include "platform/AccessibleButton.h"
 #include "platform/AppServices.h"
 #include "platform/Dialogs.h"
 #include "platform/Failure.h"
@@ -19,6 +20,7 @@
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QScreen>
+#include <QShortcut>
 
 using namespace Qt::StringLiterals;
 
@@ -73,6 +75,7 @@ LauncherPanel::LauncherPanel(const AppServices &services, WebView &webView, QWid
     m_menus = new PanelMenus(services, webView, this);
     createControls();
     connectControls();
+    connectKeyboard();
 }
 
 void LauncherPanel::createControls()
@@ -196,6 +199,56 @@ void LauncherPanel::connectControls()
     }
 }
 
+void LauncherPanel::connectKeyboard()
+{
+    accessibility::registerButtonClass("PictureBox");
+    // The six buttons in the order a user reads them, each named by the caption over it.
+    const std::pair<PictureBox *, PanelLabel *> order[] = {
+        {m_guideButton, m_guideLabel}, {m_downloadButton, m_downloadLabel}, {m_radioButton, m_radioLabel},
+        {m_aboutButton, m_aboutLabel}, {m_sitesButton, m_sitesLabel}, {m_minimiseButton, m_minimiseLabel},
+    };
+    QWidget *previous = nullptr;
+    for (const auto &[button, label] : order) {
+        // Tab and the screen reader only: a mouse press keeps the pictures of the skin alone.
+        button->setFocusPolicy(Qt::TabFocus);
+        button->setAccessibleName(label->text());
+        if (previous)
+            setTabOrder(previous, button);
+        previous = button;
+    }
+
+    connect(m_guideButton, &PictureBox::activated, this, [this] { popUpFromKeyboard(m_guideButton, TopMenu::Guides); });
+    connect(m_downloadButton, &PictureBox::activated, this,
+            [this] { popUpFromKeyboard(m_downloadButton, TopMenu::Downloads); });
+    connect(m_radioButton, &PictureBox::activated, this, [this] { popUpFromKeyboard(m_radioButton, TopMenu::Radio); });
+    connect(m_sitesButton, &PictureBox::activated, this, [this] { popUpFromKeyboard(m_sitesButton, TopMenu::Sites); });
+    connect(m_aboutButton, &PictureBox::activated, this, &LauncherPanel::openAboutPage);
+    connect(m_minimiseButton, &PictureBox::activated, this, &LauncherPanel::minimise);
+
+    // F6 hands the keyboard back to the window that owns the panel.
+    auto *toOwner = new QShortcut(QKeySequence(Qt::Key_F6), this);
+    toOwner->setObjectName(u"F6"_s);
+    connect(toOwner, &QShortcut::activated, this, [this] {
+        if (QWidget *owner = parentWidget()) {
+            owner->window()->raise();
+            owner->window()->activateWindow();
+        }
+    });
+}
+
+void LauncherPanel::takeKeyboard()
+{
+    if (isMinimized() || !isVisible())
+        setWindowState(windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized));
+    show();
+    raise();
+    activateWindow();
+    if (!focusWidget() || focusWidget() == this)
+        m_guideButton->setFocus(Qt::ActiveWindowFocusReason);
+    else
+        focusWidget()->setFocus(Qt::ActiveWindowFocusReason);
+}
+
 void LauncherPanel::load()
 {
     const int screenWidth = twips::fromPx(QGuiApplication::primaryScreen()->availableGeometry().width());
@@ -266,6 +319,14 @@ void LauncherPanel::popUp(PictureBox *button, const QString &menuName)
     const int height = twips::fromPx(button->height());
     PressTracker::popupOpening();
     m_services.menus.popup(m_menus->menu(menuName), mapToGlobal(twips::point(left, top + height)));
+}
+
+void LauncherPanel::popUpFromKeyboard(PictureBox *button, const QString &menuName)
+{
+    // Pressed while the menu is down; no pointer comes by afterwards to put the normal picture back.
+    button->setPicture(m_skin.pressed());
+    popUp(button, menuName);
+    button->setPicture(m_skin.normal());
 }
 
 void LauncherPanel::openAboutPage()

@@ -33,6 +33,9 @@ public:
     const SkinPalette &skin() const { return m_skin; }
     PanelMenus &menus() const { return *m_menus; }
     const DragState &drag() const { return m_drag; }
+    // The keyboard comes to the panel (F6 from its owner): shown, in front, active, and the
+    // focus on the button that had it last, the guide button at first.
+    void takeKeyboard();
 
 signals:
     // The panel was closed, for whatever reason: the quit protocol starts.
@@ -48,12 +51,14 @@ protected:
 private:
     void createControls();
     void connectControls();
+    void connectKeyboard();
     void showHoverAndNormal(PanelControl *control, PictureBox *button);
 
     void startDrag(Qt::MouseButton button, QPointF pos);
     void moveStep(QPointF pos);
     void endDrag();
     void popUp(PictureBox *button, const QString &menuName);
+    void popUpFromKeyboard(PictureBox *button, const QString &menuName);
     void openAboutPage();
     void minimise();
     void showVersion();

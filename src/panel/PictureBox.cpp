@@ -1,5 +1,6 @@
 #include "panel/PictureBox.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -24,6 +25,46 @@ void PictureBox::paintEvent(QPaintEvent *)
         painter.drawPixmap(rect(), m_picture);
     else
         painter.drawPixmap(0, 0, m_picture);
+    if (!hasFocus())
+        return;
+    // The focus frame: a dotted white line inside the picture's visible part, as the skin's
+    // white captions on blue-grey; the minimise button reaches above the panel's top edge.
+    QRect visible = rect();
+    if (QWidget *panel = parentWidget())
+        visible &= QRect(mapFromParent(QPoint(0, 0)), panel->size());
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setPen(QPen(Qt::white, 1, Qt::DotLine));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(visible.adjusted(3, 2, -4, -3));
+}
+
+void PictureBox::keyPressEvent(QKeyEvent *event)
+{
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+    case Qt::Key_Down:
+        if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+            break;
+        activate();
+        return;
+    default:
+        break;
+    }
+    PanelControl::keyPressEvent(event);
+}
+
+void PictureBox::focusInEvent(QFocusEvent *event)
+{
+    PanelControl::focusInEvent(event);
+    update();
+}
+
+void PictureBox::focusOutEvent(QFocusEvent *event)
+{
+    PanelControl::focusOutEvent(event);
+    update();
 }
 
 void PictureBox::mousePressEvent(QMouseEvent *event)

@@ -13,14 +13,22 @@ public:
     void setPicture(const QPixmap &picture);
     const QPixmap &picture() const { return m_picture; }
 
+    // The keyboard's and the screen reader's press of a picture button that takes the focus.
+    Q_INVOKABLE void activate() { emit activated(); }
+
 signals:
     // A complete left-button click: pressed and released over the box.
     void clicked();
+    // Enter, Space or Down with the focus on it, or a screen reader's press.
+    void activated();
 
 protected:
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
 
 private:
     QPixmap m_picture;

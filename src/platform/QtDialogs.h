@@ -1,7 +1,11 @@
 #pragma once
 #include "platform/Dialogs.h"
 
-// Dialogs as real modal Qt boxes.
+#include <QPointer>
+
+class QWidget;
+
+// Dialogs as real modal Qt boxes, centred on the window they belong to.
 class QtDialogs final : public Dialogs
 {
 public:
@@ -10,4 +14,13 @@ public:
     QString inputBox(const QString &prompt, const QString &title,
                      const QString &defaultText) override;
     std::optional<QDate> calendarBox(const QDate &start) override;
+
+    // The window a box belongs to: the active one; while none is (the window manager has not yet
+    // given the focus back after the previous box), the one the previous box belonged to.
+    QWidget *owner();
+    // An empty title stays empty on the screen: the platform would put the program's name there.
+    static void keepTitleEmpty(QWidget *box);
+
+private:
+    QPointer<QWidget> m_lastOwner;
 };

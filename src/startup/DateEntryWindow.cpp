@@ -10,6 +10,7 @@
 #include <QBitmap>
 #include <QCloseEvent>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -36,6 +37,8 @@ QPushButton *pictureButton(const QString &resource, const QString &tip, QWidget 
     if (!sizes.isEmpty())
         button->setIconSize(sizes.first());
     button->setToolTip(tip);
+    button->setAccessibleName(tip); // a picture without caption: the tooltip names it
+    button->setAutoDefault(true);   // Enter presses it while it has the focus
     button->setGeometry(place);
     return button;
 }
@@ -77,6 +80,26 @@ DateEntryWindow::DateEntryWindow(const AppServices &services, QWidget *owner)
     QPushButton *cancel = pictureButton(QStringLiteral(":/cancel.png"), QStringLiteral("取消"), this, "Command2",
                                         twips::rect(3720, 1080, 855, 735));
     connect(cancel, &QPushButton::clicked, this, &QWidget::close);
+}
+
+void DateEntryWindow::keyPressEvent(QKeyEvent *event)
+{
+    // Enter is OK, Escape cancel, as in a dialog; a focused button takes Enter itself.
+    if (event->modifiers() & ~Qt::KeypadModifier) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        accept();
+        break;
+    case Qt::Key_Escape:
+        close();
+        break;
+    default:
+        QWidget::keyPressEvent(event);
+    }
 }
 
 void DateEntryWindow::open()

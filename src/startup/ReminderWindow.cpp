@@ -10,6 +10,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
@@ -70,14 +71,41 @@ ReminderWindow::ReminderWindow(const AppServices &services, QWidget *parent)
     change->setObjectName(QStringLiteral("Command2"));
     change->setFont(skin::songti(10.5));
     change->setGeometry(twips::rect(1800, 1440, 1215, 375));
+    change->setAutoDefault(true); // Enter presses it while it has the focus
     connect(change, &QPushButton::clicked, this, &ReminderWindow::dateEntryRequested);
 
-    auto *understood = new QPushButton(QStringLiteral("知道了。"), this);
+    m_understood = new QPushButton(QStringLiteral("知道了。"), this);
+    QPushButton *understood = m_understood;
     understood->setObjectName(QStringLiteral("Command1"));
     understood->setFont(skin::songti(10.5));
     understood->setGeometry(twips::rect(3120, 1440, 1335, 375));
     understood->setDefault(true);
     connect(understood, &QPushButton::clicked, this, &ReminderWindow::handOverRequested);
+    // The default button has the focus at first: Enter answers, Space does not tick the box.
+    setTabOrder(understood, change);
+    setTabOrder(change, m_dontRemind);
+    understood->setFocus();
+}
+
+void ReminderWindow::keyPressEvent(QKeyEvent *event)
+{
+    // What a dialog does: Enter is the default button, wherever the focus is but on another
+    // button, and Escape the close box.
+    if (event->modifiers() & ~Qt::KeypadModifier) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        m_understood->click();
+        break;
+    case Qt::Key_Escape:
+        close();
+        break;
+    default:
+        QWidget::keyPressEvent(event);
+    }
 }
 
 bool ReminderWindow::reminderOn(const QString &value)

@@ -31,6 +31,7 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void writeSwitch(bool checked);
@@ -38,5 +39,6 @@ private:
     const AppServices &m_services;
     QLabel *m_dateQuestion; // Label2
     QCheckBox *m_dontRemind; // Check1
+    QPushButton *m_understood; // Command1
     bool m_handedOver = false;
 };

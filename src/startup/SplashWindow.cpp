@@ -35,10 +35,17 @@ protected:
             return;
         QPainter painter(this);
         painter.setFont(font());
-        painter.setPen(palette().color(QPalette::WindowText));
         const int step = std::min(fontMetrics().height(), height() / int(lines.size()));
-        for (int i = 0; i < lines.size(); ++i)
-            painter.drawText(QRect(0, i * step, width(), step), Qt::AlignCenter, lines.at(i));
+        // White letters keep a dark rim, so that they stay legible where the picture is light.
+        const QColor rim = skin::colour().darker(180);
+        for (int i = 0; i < lines.size(); ++i) {
+            const QRect cell(0, i * step, width(), step);
+            painter.setPen(rim);
+            for (const QPoint offset : {QPoint(-1, 0), QPoint(1, 0), QPoint(0, -1), QPoint(0, 1)})
+                painter.drawText(cell.translated(offset), Qt::AlignCenter, lines.at(i));
+            painter.setPen(palette().color(QPalette::WindowText));
+            painter.drawText(cell, Qt::AlignCenter, lines.at(i));
+        }
     }
 };
 
@@ -85,12 +92,21 @@ SplashWindow::SplashWindow(QWidget *parent)
     m_welcome->setObjectName(QStringLiteral("Label1"));
     m_welcome->setFont(skin::songti(12, true));
     skin::setWhiteText(m_welcome);
-    m_welcome->setGeometry(twips::rect(120, 120, 375, 2895));
 
     m_version = new QLabel(this);
     m_version->setObjectName(QStringLiteral("Label2"));
     m_version->setAlignment(Qt::AlignCenter);
-    m_version->setGeometry(twips::rect(0, 2880, 4695, 255));
+    // The design's label reaches 120 twips below the window: it is lifted to end at the window's
+    // bottom and made as tall as a line, and the title column ends above the light strip
+    // of the picture behind it.
+    const int versionHeight = std::max(twips::toPx(255), m_version->fontMetrics().height() + 2);
+    const int versionTop = std::min(twips::toPx(2880), height() - versionHeight);
+    m_version->setGeometry(0, versionTop, std::min(twips::toPx(4695), width()), versionHeight);
+    m_version->setAutoFillBackground(false);
+    const QRect welcome = twips::rect(120, 120, 375, 2895);
+    // The picture's light strip under the version line starts a little above it.
+    const int titleBottom = versionTop - 10;
+    m_welcome->setGeometry(welcome.x(), welcome.y(), welcome.width(), std::min(welcome.height(), titleBottom - welcome.y()));
 
     m_closeButton = new QPushButton(this);
     m_closeButton->setObjectName(QStringLiteral("Command1"));
@@ -98,6 +114,7 @@ SplashWindow::SplashWindow(QWidget *parent)
     m_closeButton->setIconSize(QSize(9, 9));
     m_closeButton->setGeometry(twips::rect(4440, 0, 255, 255));
     m_closeButton->setFocusPolicy(Qt::NoFocus);
+    m_closeButton->setAccessibleName(QStringLiteral("关闭"));
     connect(m_closeButton, &QPushButton::clicked, this, &QWidget::close);
 
     m_timer = new QTimer(this);

@@ -3,6 +3,7 @@
 #include "guides/GuideCatalogue.h"
 #include "panel/MenuTree.h"
 #include "panel/PanelMenus.h"
+#include "platform/QtMenuPopper.h"
 
 #include <QMenu>
 
@@ -37,6 +38,8 @@ class TestPanelMenus : public QObject
 {
     Q_OBJECT
 private slots:
+    void cascadeKeepsItsDirection_data();
+    void cascadeKeepsItsDirection();
     void builtMenusFollowTheTree();
     void submenuOrder_data();
     void submenuOrder();
@@ -465,6 +468,50 @@ void TestPanelMenus::customSlotsThroughTheMenu()
     findAction(f, u"CUSTOM10"_s)->trigger();
     QCOMPARE(f.web.navigations.last(), u"WWW.***.COM"_s);
     QCOMPARE(f.fakes.dialogs.inputs.size(), 2);
+}
+
+void TestPanelMenus::cascadeKeepsItsDirection_data()
+{
+    QTest::addColumn<QString>("firstLevel"); // where the first submenu went from the top menu
+    QTest::addColumn<int>("topLeft");        // the top menu's left edge
+    QTest::addColumn<QString>("expected");   // where the second submenu goes from the first
+
+    QTest::newRow("turned left at the right edge") << u"left"_s << 600 << u"left"_s;
+    QTest::newRow("went right") << u"right"_s << 100 << u"right"_s;
+    QTest::newRow("turned left, no room further left") << u"left"_s << 130 << u"right"_s;
+}
+
+void TestPanelMenus::cascadeKeepsItsDirection()
+{
+    QFETCH(QString, firstLevel);
+    QFETCH(int, topLeft);
+    QFETCH(QString, expected);
+    QMenu top;
+    QMenu *first = top.addMenu(u"其他地方台"_s);
+    QMenu *second = first->addMenu(u"安徽卫视"_s);
+    second->addAction(u"电视指南"_s);
+    first->addAction(u"重庆电视台"_s);
+    top.addAction(u"用户自定义"_s);
+    QtMenuPopper::keepCascadeDirection(&top);
+    const QRect screen = top.screen()->availableGeometry();
+
+    // Qt's own placement is given by hand here: the first level as the case says, the second
+    // always to the right, which is Qt's choice wherever there is room.
+    top.popup(screen.topLeft() + QPoint(topLeft, 100));
+    const QRect t = top.geometry();
+    first->popup(firstLevel == u"left" ? QPoint(t.left() - first->sizeHint().width(), t.top())
+                                      : QPoint(t.right() + 1, t.top()));
+    const QRect f = first->geometry();
+    second->popup(QPoint(f.right() + 1, f.top()));
+    const QRect s = second->geometry();
+
+    QCOMPARE(s.right() < f.left() ? u"left"_s : s.left() > f.right() ? u"right"_s : u"over"_s, expected);
+    if (expected == firstLevel)
+        QVERIFY(!s.intersects(t)); // not over the top menu, unless the edge forced the turn
+    QVERIFY(screen.contains(s));
+    second->hide();
+    first->hide();
+    top.hide();
 }
 
 QTEST_MAIN(TestPanelMenus)

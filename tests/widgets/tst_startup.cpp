@@ -144,6 +144,13 @@ void TestStartup::splashLoadAndTicks()
     QVERIFY(splash.windowFlags() & Qt::WindowStaysOnTopHint);
     QCOMPARE(splash.windowType(), Qt::SplashScreen); // no caption, no taskbar entry
     QCOMPARE(splash.size(), QSize(312, 206));
+    // Legible in full: the version line lies inside the window, tall enough for its font, and
+    // the title column ends above it.
+    auto *version = childOf<QLabel>(&splash, "Label2");
+    QVERIFY(splash.rect().contains(version->geometry()));
+    QVERIFY(version->height() >= version->fontMetrics().height());
+    QVERIFY(version->width() >= version->fontMetrics().horizontalAdvance(version->text()));
+    QVERIFY(childOf<QLabel>(&splash, "Label1")->geometry().bottom() < version->y());
     auto *timer = childOf<QTimer>(&splash, "Timer1");
     QVERIFY(timer->isActive());
     QCOMPARE(timer->interval(), 1000);
