@@ -8,6 +8,7 @@ packages=(
   qt6-declarative-dev qt6-webengine-dev libqt6webenginecore6-bin
   xvfb xauth xdotool x11-utils imagemagick openbox xsettingsd
   fonts-wqy-zenhei python3
+  at-spi2-core python3-pyatspi dbus-daemon
   dpkg-dev desktop-file-utils appstream
 )
 missing=()

@@ -12,6 +12,7 @@
 #include "platform/MenuPopper.h"
 #include "platform/ProcessLauncher.h"
 #include "platform/ProgramDirectory.h"
+#include "platform/QtKeyGrab.h"
 #include "platform/QtOwnedWindow.h"
 #include "platform/Twips.h"
 #include "skin/Skin.h"
@@ -318,6 +319,13 @@ void BrowserWindow::createKeyboard()
         if (m_panel)
             m_panel->takeKeyboard();
     });
+
+    // These keys come to the window from the page too; Escape stays the page's own.
+    QList<QKeyCombination> fromPage;
+    for (const QShortcut *shortcut : findChildren<QShortcut *>(Qt::FindDirectChildrenOnly))
+        if (shortcut->key() != QKeySequence(Qt::Key_Escape))
+            fromPage << shortcut->key()[0];
+    keygrab::fromEmbeddedWindows(this, fromPage);
 
     // Tab goes address box, go label, page, status bar, and round again.
     m_statusCells[0]->setFocusPolicy(Qt::TabFocus);

@@ -8,6 +8,7 @@
 #include "platform/AccessibleButton.h"
 #include "platform/AppServices.h"
 #include "platform/Dialogs.h"
+#include "platform/EmptyTitle.h"
 #include "platform/Failure.h"
 #include "platform/MenuPopper.h"
 #include "platform/ProgramDirectory.h"
@@ -63,6 +64,7 @@ LauncherPanel::LauncherPanel(const AppServices &services, WebView &webView, QWid
 {
     setObjectName(u"Form1"_s);
     setWindowTitle(QString());
+    emptytitle::keep(this);
     setWindowIcon(QIcon(u":/orvinta.png"_s));
     skin::setBackground(this);
     setCursor(Qt::SizeAllCursor);

@@ -1,18 +1,16 @@
 #include "platform/QtDialogs.h"
 
 #include "platform/CalendarDialog.h"
+#include "platform/EmptyTitle.h"
 
 #include <QApplication>
-#include <QGuiApplication>
+#include <QEvent>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QScreen>
 #include <QMessageBox>
 
 #include <algorithm>
-#include <cstdlib>
-#include <cstring>
-#include <xcb/xcb.h>
 
 namespace {
 // Two-line texts are joined by CR alone; a label only breaks at LF.
@@ -32,14 +30,27 @@ QMessageBox::Icon qtIcon(MessageIcon icon)
     }
     return QMessageBox::NoIcon;
 }
-xcb_atom_t atom(xcb_connection_t *connection, const char *name)
+
+// The input box selects its text as it is shown, which scrolls to the text's end; once shown,
+// the same selection is made from the end back to the start, which shows the start.
+class SelectFromStart : public QObject
 {
-    xcb_intern_atom_reply_t *reply
-        = xcb_intern_atom_reply(connection, xcb_intern_atom(connection, false, uint16_t(strlen(name)), name), nullptr);
-    const xcb_atom_t result = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-    free(reply);
-    return result;
-}
+public:
+    explicit SelectFromStart(QLineEdit *edit) : QObject(edit), m_edit(edit) {}
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show) {
+            const auto length = int(m_edit->text().size());
+            m_edit->setSelection(length, -length);
+        }
+        return false;
+    }
+
+private:
+    QLineEdit *m_edit;
+};
 } // namespace
 
 QWidget *QtDialogs::owner()
@@ -51,29 +62,13 @@ QWidget *QtDialogs::owner()
     return m_lastOwner;
 }
 
-void QtDialogs::keepTitleEmpty(QWidget *box)
-{
-    auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    xcb_connection_t *connection = x11 ? x11->connection() : nullptr;
-    if (!connection)
-        return;
-    // Qt writes both names when it makes the window and not again unless the title changes.
-    const auto window = xcb_window_t(box->winId());
-    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8, 0, "");
-    const xcb_atom_t netWmName = atom(connection, "_NET_WM_NAME");
-    const xcb_atom_t utf8 = atom(connection, "UTF8_STRING");
-    if (netWmName != XCB_ATOM_NONE && utf8 != XCB_ATOM_NONE)
-        xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, netWmName, utf8, 8, 0, "");
-    xcb_flush(connection);
-}
-
 void QtDialogs::messageBox(const QString &text, MessageIcon icon, const std::optional<QString> &title)
 {
     QMessageBox box(qtIcon(icon), title.value_or(QApplication::applicationName()), displayText(text),
                     QMessageBox::Ok, owner());
     box.setObjectName(QStringLiteral("MessageBox"));
     if (title && title->isEmpty())
-        keepTitleEmpty(&box);
+        emptytitle::keep(&box);
     box.exec();
 }
 
@@ -83,7 +78,7 @@ QString QtDialogs::inputBox(const QString &prompt, const QString &title, const Q
     dialog.setObjectName(QStringLiteral("InputBox"));
     dialog.setWindowTitle(title);
     if (title.isEmpty())
-        keepTitleEmpty(&dialog);
+        emptytitle::keep(&dialog);
     (void)dialog.sizeHint(); // the box makes its text field here at the latest
     if (auto *edit = dialog.findChild<QLineEdit *>()) {
         // Wide enough for an address of 60 characters, or for the text given, up to most of the
@@ -93,8 +88,7 @@ QString QtDialogs::inputBox(const QString &prompt, const QString &title, const Q
         if (QScreen *screen = dialog.screen())
             width = std::min(width, screen->availableGeometry().width() * 3 / 4);
         edit->setMinimumWidth(width);
-        const auto length = int(defaultText.size());
-        QMetaObject::invokeMethod(edit, [edit, length] { edit->setSelection(length, -length); }, Qt::QueuedConnection);
+        dialog.installEventFilter(new SelectFromStart(edit));
     }
     dialog.setLabelText(displayText(prompt));
     dialog.setTextValue(defaultText);

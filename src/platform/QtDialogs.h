@@ -18,8 +18,6 @@ public:
     // The window a box belongs to: the active one; while none is (the window manager has not yet
     // given the focus back after the previous box), the one the previous box belonged to.
     QWidget *owner();
-    // An empty title stays empty on the screen: the platform would put the program's name there.
-    static void keepTitleEmpty(QWidget *box);
 
 private:
     QPointer<QWidget> m_lastOwner;

@@ -29,7 +29,6 @@ void inspectNextBox(SeenBox &seen)
         QDialog *box = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((box = qobject_cast<QDialog *>(QApplication::activeModalWidget())), 5000);
         QTRY_VERIFY_WITH_TIMEOUT(box->isVisible(), 5000);
-        QTest::qWait(20); // runs the box's queued selection
         seen.parent = box->parentWidget();
         seen.title = box->windowTitle();
         if (auto *edit = box->findChild<QLineEdit *>()) {
