@@ -13,7 +13,9 @@
 #include <QInputDialog>
 #include <QPageSetupDialog>
 #include <QPointer>
+#include <QPrintDialog>
 #include <QPrinter>
+#include <QScopeGuard>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -86,6 +88,38 @@ QByteArray filePrinterName()
     return name;
 }
 
+// The choices of Qt's print dialog as GTK's print settings: the printer (or a PDF file), copies,
+// collation, order, pages, sides and colour.
+GtkPrintSettings *toGtkPrintSettings(const QPrinter &printer)
+{
+    GtkPrintSettings *settings = gtk_print_settings_new();
+    if (!printer.outputFileName().isEmpty()) {
+        gtk_print_settings_set_printer(settings, filePrinterName().constData());
+        gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_FILE_FORMAT, "pdf");
+        const QByteArray uri = QUrl::fromLocalFile(printer.outputFileName()).toString(QUrl::FullyEncoded).toUtf8();
+        gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_URI, uri.constData());
+    } else {
+        gtk_print_settings_set_printer(settings, printer.printerName().toUtf8().constData());
+    }
+    gtk_print_settings_set_n_copies(settings, printer.copyCount());
+    gtk_print_settings_set_collate(settings, printer.collateCopies());
+    gtk_print_settings_set_reverse(settings, printer.pageOrder() == QPrinter::LastPageFirst);
+    gtk_print_settings_set_use_color(settings, printer.colorMode() == QPrinter::Color);
+    switch (printer.duplex()) {
+    case QPrinter::DuplexLongSide: gtk_print_settings_set_duplex(settings, GTK_PRINT_DUPLEX_HORIZONTAL); break;
+    case QPrinter::DuplexShortSide: gtk_print_settings_set_duplex(settings, GTK_PRINT_DUPLEX_VERTICAL); break;
+    default: gtk_print_settings_set_duplex(settings, GTK_PRINT_DUPLEX_SIMPLEX); break;
+    }
+    if (printer.printRange() == QPrinter::PageRange && printer.fromPage() > 0) {
+        GtkPageRange range{printer.fromPage() - 1, std::max(printer.fromPage(), printer.toPage()) - 1};
+        gtk_print_settings_set_print_pages(settings, GTK_PRINT_PAGES_RANGES);
+        gtk_print_settings_set_page_ranges(settings, &range, 1);
+    } else {
+        gtk_print_settings_set_print_pages(settings, GTK_PRINT_PAGES_ALL);
+    }
+    return settings;
+}
+
 GtkPageSetup *toGtkPageSetup(const QPageLayout &layout)
 {
     GtkPageSetup *setup = gtk_page_setup_new();
@@ -116,7 +150,7 @@ struct WebKitGtkWebView::Gtk
     WebKitWebView *view = nullptr;
     QPointer<QWidget> container;
     std::unique_ptr<QPrinter> printer;     // page setup kept for the next print and preview
-    GtkPrintSettings *printSettings = nullptr; // what the user chose in the last print dialog
+    bool printing = false;                 // the print dialog is up
     QString lastFind;
 
     bool navigatePending = false; // from Navigate until WebKit reports the load
@@ -547,8 +581,6 @@ WebKitGtkWebView::~WebKitGtkWebView()
     gdk_display_sync(display);
     gdk_x11_display_error_trap_pop_ignored(display);
     g_object_unref(d->view);
-    if (d->printSettings)
-        g_object_unref(d->printSettings);
 }
 
 void WebKitGtkWebView::updateBusy()
@@ -664,32 +696,45 @@ void WebKitGtkWebView::saveAs()
     g_object_unref(file);
 }
 
+QPrinter &WebKitGtkWebView::printer()
+{
+    if (!d->printer)
+        d->printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    return *d->printer;
+}
+
 void WebKitGtkWebView::print(bool promptUser)
 {
-    WebKitPrintOperation *operation = webkit_print_operation_new(d->view);
-    if (d->printer) {
-        GtkPageSetup *setup = toGtkPageSetup(d->printer->pageLayout());
-        webkit_print_operation_set_page_setup(operation, setup);
-        g_object_unref(setup);
+    // One print at a time: a second command while the dialog is up does nothing.
+    if (d->printing)
+        return;
+    d->printing = true;
+    const auto done = qScopeGuard([this] { d->printing = false; });
+    QPrinter &target = printer();
+    if (promptUser) {
+        // Qt's dialog, in the program's language and modal to the browser window; WebKit gets
+        // its choices and shows no dialog of its own.
+        QPrintDialog dialog(&target, d->container ? d->container->window() : nullptr);
+        dialog.setWindowTitle(QStringLiteral("打印"));
+        dialog.setWindowModality(Qt::ApplicationModal);
+        if (dialog.exec() != QDialog::Accepted)
+            return;
     }
-    if (d->printSettings)
-        webkit_print_operation_set_print_settings(operation, d->printSettings);
+    WebKitPrintOperation *operation = webkit_print_operation_new(d->view);
+    GtkPageSetup *setup = toGtkPageSetup(target.pageLayout());
+    webkit_print_operation_set_page_setup(operation, setup);
+    g_object_unref(setup);
+    GtkPrintSettings *settings = toGtkPrintSettings(target);
+    webkit_print_operation_set_print_settings(operation, settings);
+    g_object_unref(settings);
+    g_signal_connect(operation, "failed", G_CALLBACK(+[](WebKitPrintOperation *, GError *error, gpointer self) {
+        static_cast<Gtk *>(self)->message(QStringLiteral("打印失败：%1").arg(fromUtf8(error->message)));
+    }), d.get());
     // The operation lives until WebKit has sent the job.
     g_signal_connect(operation, "finished", G_CALLBACK(+[](WebKitPrintOperation *op, gpointer) {
         g_object_unref(op);
     }), nullptr);
-    if (!promptUser) {
-        webkit_print_operation_print(operation);
-        return;
-    }
-    const auto response = webkit_print_operation_run_dialog(operation, GTK_WINDOW(d->window));
-    if (response == WEBKIT_PRINT_OPERATION_RESPONSE_PRINT) {
-        if (d->printSettings)
-            g_object_unref(d->printSettings);
-        d->printSettings = GTK_PRINT_SETTINGS(g_object_ref(webkit_print_operation_get_print_settings(operation)));
-    } else {
-        g_object_unref(operation);
-    }
+    webkit_print_operation_print(operation);
 }
 
 bool WebKitGtkWebView::printToPdf(const QString &path, const QPageLayout &layout)
@@ -762,9 +807,7 @@ void WebKitGtkWebView::crashWebProcessForTest()
 
 void WebKitGtkWebView::printPreview()
 {
-    if (!d->printer)
-        d->printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-    WebKitPrintPreview preview(*d->printer, d->container,
+    WebKitPrintPreview preview(printer(), d->container,
                                [this](const QString &path, const QPageLayout &layout) { return printToPdf(path, layout); });
     if (!preview.exec())
         throw Failure{CommandFailure, QStringLiteral("无法为此网页生成打印预览。")};
@@ -772,9 +815,7 @@ void WebKitGtkWebView::printPreview()
 
 void WebKitGtkWebView::pageSetup()
 {
-    if (!d->printer)
-        d->printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-    QPageSetupDialog dialog(d->printer.get(), d->container);
+    QPageSetupDialog dialog(&printer(), d->container);
     dialog.exec();
 }
 

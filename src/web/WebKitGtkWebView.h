@@ -4,6 +4,7 @@
 #include <memory>
 
 class QPageLayout;
+class QPrinter;
 
 // The web view over WebKitGTK. The WebKitWebView lives in a GTK window of its own whose X window
 // is embedded in the Qt window; GTK runs on Qt's GLib event loop, so both answer on one thread.
@@ -43,6 +44,7 @@ private:
     friend struct Gtk;
 
     void updateBusy();
+    QPrinter &printer();
     void saveAs();
     void print(bool promptUser);
     void printPreview();

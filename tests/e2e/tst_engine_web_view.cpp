@@ -18,7 +18,9 @@
 #include <QLineEdit>
 #include <QPageLayout>
 #include <QPrintPreviewDialog>
+#include <QComboBox>
 #include <QPointer>
+#include <QPrintDialog>
 #include <QPrintPreviewWidget>
 #include <QStandardPaths>
 #include <QSignalSpy>
@@ -26,6 +28,7 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -81,6 +84,7 @@ private slots:
     void newWindowOpensOnlyWebAddresses();
     void downloadsOnlyWhatTheUserAsksFor_data();
     void downloadsOnlyWhatTheUserAsksFor();
+    void printsThroughQtsDialogWithoutASecondOne();
 
 private:
     QString guideAddress() const { return QStringLiteral("127.0.0.1:%1/guide.html").arg(m_server.port()); }
@@ -543,6 +547,45 @@ void TestEngineWebView::downloadsOnlyWhatTheUserAsksFor()
     delete watcher.data();
 #else
     QSKIP("downloads are WebKitGTK's here");
+#endif
+}
+
+void TestEngineWebView::printsThroughQtsDialogWithoutASecondOne()
+{
+#ifdef ORVINTA_WEB_ENGINE_webkitgtk
+    QVERIFY(loadGuide());
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("打印.pdf"));
+    bool modal = false;
+    int dialogs = 0;
+    whenDialogShows<QPrintDialog>([&](QPrintDialog *dialog) {
+        auto *printers = dialog->findChild<QComboBox *>(QStringLiteral("printers"));
+        auto *file = dialog->findChild<QLineEdit *>(QStringLiteral("filename"));
+        if (!printers || !file)
+            return false;
+        modal = dialog->isModal() && dialog->parentWidget() && dialog->parentWidget()->window() == m_window.get();
+        // The print command again while the dialog is up opens nothing more.
+        m_web->ExecWB(WebView::Print, WebView::PromptUser);
+        const QWidgetList windows = QApplication::topLevelWidgets();
+        dialogs = int(std::count_if(windows.begin(), windows.end(),
+                                    [](QWidget *w) { return qobject_cast<QPrintDialog *>(w) && w->isVisible(); }));
+        printers->setCurrentIndex(printers->count() - 1); // 打印到文件 (PDF)
+        file->setText(path);
+        QMetaObject::invokeMethod(dialog, "accept");
+        return true;
+    });
+    m_web->ExecWB(WebView::Print, WebView::PromptUser);
+    QVERIFY(modal);
+    QCOMPARE(dialogs, 1);
+    // WebKit prints the page into the file chosen, without a dialog of its own.
+    QByteArray data;
+    QTRY_VERIFY_WITH_TIMEOUT((data = [&] { QFile f(path); return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray(); }())
+                                 .contains("%%EOF"), 60000);
+    QVERIFY(data.startsWith("%PDF"));
+    QVERIFY2(!data.contains("/Producer (Qt"), "printed by WebKit, not by Qt");
+    QVERIFY(!QApplication::activeModalWidget());
+#else
+    QSKIP("the engine prints through Qt's printer");
 #endif
 }
 
