@@ -7,7 +7,7 @@ packages=(
   libwebkit2gtk-4.1-dev libpoppler-qt6-dev bubblewrap xdg-dbus-proxy
   qt6-declarative-dev qt6-webengine-dev libqt6webenginecore6-bin
   xvfb xauth xdotool x11-utils imagemagick openbox xsettingsd
-  fonts-wqy-zenhei python3
+  fonts-noto-cjk python3
   at-spi2-core python3-pyatspi dbus-daemon
   dpkg-dev desktop-file-utils appstream
 )

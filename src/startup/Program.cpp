@@ -26,11 +26,12 @@ int program::run(QApplication &app)
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/orvinta.png")));
     installQtChineseTranslations(app);
 
-    // The windows ask for 宋体; any CJK font at hand stands in, so Chinese never shows as boxes.
+    // The windows ask for 宋体, a Song face: Noto Serif CJK SC is the honest stand-in (the deps
+    // and the package bring it); any other CJK font at hand follows, so Chinese never shows as boxes.
     QFont::insertSubstitutions(QStringLiteral("宋体"),
-                               {QStringLiteral("SimSun"), QStringLiteral("WenQuanYi Zen Hei"),
-                                QStringLiteral("Noto Sans CJK SC"), QStringLiteral("Noto Serif CJK SC"),
-                                QStringLiteral("AR PL UMing CN"), QStringLiteral("Droid Sans Fallback")});
+                               {QStringLiteral("Noto Serif CJK SC"), QStringLiteral("SimSun"),
+                                QStringLiteral("Noto Sans CJK SC"), QStringLiteral("AR PL UMing CN"),
+                                QStringLiteral("WenQuanYi Zen Hei"), QStringLiteral("Droid Sans Fallback")});
     QFont defaultFont(QStringLiteral("宋体"));
     defaultFont.setPointSize(9);
     QApplication::setFont(defaultFont);

@@ -252,7 +252,7 @@ void TestBrowserWindow::timerTextsAndBusyMark()
 void TestBrowserWindow::dateAndTimeFitTheirPanel()
 {
     const QFont before = QApplication::font();
-    QFont standIn(QStringLiteral("WenQuanYi Zen Hei"));
+    QFont standIn(QStringLiteral("Noto Serif CJK SC"));
     standIn.setPointSize(9);
     QApplication::setFont(standIn);
     {
