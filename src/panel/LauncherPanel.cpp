@@ -227,6 +227,14 @@ void LauncherPanel::connectKeyboard()
     connect(m_aboutButton, &PictureBox::activated, this, &LauncherPanel::openAboutPage);
     connect(m_minimiseButton, &PictureBox::activated, this, &LauncherPanel::minimise);
 
+    // F10 opens the first menu, as it opens a menu bar's.
+    auto *firstMenu = new QShortcut(QKeySequence(Qt::Key_F10), this);
+    firstMenu->setObjectName(u"F10"_s);
+    connect(firstMenu, &QShortcut::activated, this, [this] {
+        m_guideButton->setFocus(Qt::ShortcutFocusReason);
+        popUpFromKeyboard(m_guideButton, TopMenu::Guides);
+    });
+
     // F6 hands the keyboard back to the window that owns the panel.
     auto *toOwner = new QShortcut(QKeySequence(Qt::Key_F6), this);
     toOwner->setObjectName(u"F6"_s);

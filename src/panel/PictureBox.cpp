@@ -45,7 +45,13 @@ void PictureBox::keyPressEvent(QKeyEvent *event)
     case Qt::Key_Enter:
     case Qt::Key_Space:
     case Qt::Key_Down:
-        if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+    case Qt::Key_Menu:
+        if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier | Qt::ShiftModifier))
+            break;
+        activate();
+        return;
+    case Qt::Key_F10:
+        if (event->modifiers() != Qt::ShiftModifier) // Shift+F10: the menu key's twin
             break;
         activate();
         return;

@@ -19,7 +19,7 @@ public:
 signals:
     // A complete left-button click: pressed and released over the box.
     void clicked();
-    // Enter, Space or Down with the focus on it, or a screen reader's press.
+    // Enter, Space, Down, the menu key or Shift+F10 with the focus on it, or a screen reader's press.
     void activated();
 
 protected:

@@ -74,6 +74,9 @@ void TestKeyboard::panelKeys_data()
     QTest::newRow("sites Return") << u"PopInfo"_s << u"Return"_s << u"menu popMENU"_s;
     QTest::newRow("about Return") << u"Command4"_s << u"Return"_s << u"about"_s;
     QTest::newRow("minimise Space") << u"Command5"_s << u"Space"_s << u"minimised"_s;
+    QTest::newRow("download menu key") << u"Command2"_s << u"Menu"_s << u"menu 电视节目下载"_s;
+    QTest::newRow("radio Shift+F10") << u"Command3"_s << u"Shift+F10"_s << u"menu 广播"_s;
+    QTest::newRow("F10 from any button") << u"PopInfo"_s << u"F10"_s << u"menu kelvaro"_s;
     QTest::newRow("guide Up") << u"Command1"_s << u"Up"_s << u"nothing"_s;
     QTest::newRow("guide Ctrl+Return") << u"Command1"_s << u"Ctrl+Return"_s << u"nothing"_s;
     QTest::newRow("guide letter") << u"Command1"_s << u"A"_s << u"nothing"_s;
@@ -90,8 +93,10 @@ void TestKeyboard::panelKeys()
     QWidget *target = f.control(button);
     target->setFocus(Qt::TabFocusReason);
     QVERIFY(target->hasFocus());
+    // F10 opens the first menu whichever button has the focus.
+    QWidget *from = key == u"F10" ? f.control(u"Command1"_s) : target;
     QString pictureWhileOpen;
-    f.fakes.menus.onPopup = [&](QMenu *) { pictureWhileOpen = f.pictureOf(button); };
+    f.fakes.menus.onPopup = [&](QMenu *) { pictureWhileOpen = f.pictureOf(from->objectName()); };
 
     press(target, key);
 
@@ -100,9 +105,9 @@ void TestKeyboard::panelKeys()
         const auto [menu, at] = f.fakes.menus.shown.constLast();
         happened = u"menu "_s + menu->objectName();
         // Dropped from the button's bottom-left corner, as a click drops it.
-        QCOMPARE(at, f.panel->mapToGlobal(QPoint(target->x(), target->y() + target->height())));
+        QCOMPARE(at, f.panel->mapToGlobal(QPoint(from->x(), from->y() + from->height())));
         QCOMPARE(pictureWhileOpen, u"c"_s);
-        QCOMPARE(f.pictureOf(button), u"a"_s); // no pointer comes by to reset it
+        QCOMPARE(f.pictureOf(from->objectName()), u"a"_s); // no pointer comes by to reset it
     } else if (!f.web.navigations.isEmpty()) {
         QVERIFY(f.web.navigations.constLast().endsWith(u"aboutme.htm"_s));
         happened = u"about"_s;
