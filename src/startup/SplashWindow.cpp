@@ -14,7 +14,7 @@
 
 namespace {
 // A label one character wide: the text runs down it one character per line, a run of blanks
-// leaving one empty line.
+// leaving half an empty line.
 class VerticalLabel : public QLabel
 {
 public:
@@ -33,18 +33,31 @@ protected:
         }
         if (lines.isEmpty())
             return;
+        // A blank line is half a line high. Where the column is too short for the lines at the
+        // font's size, the letters are made smaller rather than run into one another.
+        const int blanks = int(lines.count(QString()));
+        const double units = lines.size() - blanks / 2.0;
+        const int step = std::min(fontMetrics().height(), int(height() / units));
+        QFont letters = font();
+        if (step < fontMetrics().height())
+            letters.setPixelSize(std::max(1, step - 1));
         QPainter painter(this);
-        painter.setFont(font());
-        const int step = std::min(fontMetrics().height(), height() / int(lines.size()));
+        painter.setFont(letters);
         // White letters keep a dark rim, so that they stay legible where the picture is light.
         const QColor rim = skin::colour().darker(180);
-        for (int i = 0; i < lines.size(); ++i) {
-            const QRect cell(0, i * step, width(), step);
+        int top = 0;
+        for (const QString &line : std::as_const(lines)) {
+            if (line.isEmpty()) {
+                top += step / 2;
+                continue;
+            }
+            const QRect cell(0, top, width(), step);
             painter.setPen(rim);
             for (const QPoint offset : {QPoint(-1, 0), QPoint(1, 0), QPoint(0, -1), QPoint(0, 1)})
-                painter.drawText(cell.translated(offset), Qt::AlignCenter, lines.at(i));
+                painter.drawText(cell.translated(offset), Qt::AlignCenter, line);
             painter.setPen(palette().color(QPalette::WindowText));
-            painter.drawText(cell, Qt::AlignCenter, lines.at(i));
+            painter.drawText(cell, Qt::AlignCenter, line);
+            top += step;
         }
     }
 };
