@@ -1,12 +1,12 @@
 #include "profile/ProfileFile.h"
 
 #include "platform/ProgramDirectory.h"
+#include "profile/DurableFile.h"
 #include "profile/ProfileLocation.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
 #include <QStringDecoder>
 #include <QStringEncoder>
 
@@ -18,6 +18,8 @@
 
 namespace {
 
+// How long a write waits for another instance's write to the same folder.
+constexpr std::chrono::milliseconds LockWait{3000};
 constexpr const char *Codec = "GB18030";
 
 QString decode(QByteArrayView bytes)
@@ -67,22 +69,40 @@ bool sameName(QByteArrayView a, QByteArrayView b)
     return true;
 }
 
+// Bytes of the character that starts `v`: 1, 2 or 4 (GB18030); a lead byte at the end stands
+// alone. A cut four-byte character counts whole, so it is never taken for complete.
+qsizetype characterLength(QByteArrayView v)
+{
+    const auto c = static_cast<unsigned char>(v[0]);
+    if (c < 0x81 || v.size() < 2)
+        return 1;
+    const auto c2 = static_cast<unsigned char>(v[1]);
+    return (c2 >= 0x30 && c2 <= 0x39) ? 4 : 2;
+}
+
 // Length of the longest prefix of at most `limit` bytes that ends on a character boundary.
 qsizetype completePrefix(QByteArrayView v, qsizetype limit)
 {
     qsizetype i = 0;
     while (i < v.size()) {
-        const auto c = static_cast<unsigned char>(v[i]);
-        qsizetype len = 1;
-        if (c >= 0x81 && i + 1 < v.size()) {
-            const auto c2 = static_cast<unsigned char>(v[i + 1]);
-            len = (c2 >= 0x30 && c2 <= 0x39) ? 4 : 2;
-        }
+        const qsizetype len = characterLength(v.sliced(i));
         if (i + len > limit)
             break;
         i += len;
     }
     return qMin(i, v.size());
+}
+
+// Where a section header's `]` is: whole characters are stepped over, since the trail byte of
+// a double-byte character may be 0x5D (沒, 慮, 揮).
+qsizetype closingBracket(QByteArrayView header)
+{
+    for (qsizetype i = 1; i < header.size();) {
+        if (header[i] == ']')
+            return i;
+        i += characterLength(header.sliced(i));
+    }
+    return -1;
 }
 
 struct Line
@@ -122,7 +142,7 @@ public:
 
         QByteArrayView text = trimmed(m_bytes.sliced(line.start, line.end - line.start));
         if (text.startsWith('[')) {
-            qsizetype close = text.indexOf(']');
+            qsizetype close = closingBracket(text);
             if (close > 0) {
                 line.kind = Line::Header;
                 line.name = trimmed(text.sliced(1, close - 1));
@@ -198,63 +218,6 @@ WriteFailure failureOf(int error)
     }
 }
 
-// Puts `bytes` in the place of `path`: a new file beside it, written whole, synced and renamed
-// over the old one, so the old file stays as it was until the new one is complete on the disk.
-// `old` is the file being replaced: its mode and owner carry over.
-WriteFailure replaceFile(const QString &path, const QByteArray &bytes, const struct stat *old)
-{
-    const QByteArray target = QFile::encodeName(path);
-    QByteArray temp;
-    int fd = -1;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temp = target + ".new" + QByteArray::number(QRandomGenerator::global()->generate(), 16);
-        fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST)
-            return failureOf(errno);
-    }
-    if (fd < 0)
-        return WriteFailure::CannotWrite;
-    auto fail = [&](int error) {
-        ::close(fd);
-        ::unlink(temp.constData());
-        return failureOf(error);
-    };
-
-    if (old) {
-        if ((old->st_uid != ::geteuid() || old->st_gid != ::getegid()))
-            (void)::fchown(fd, old->st_uid, old->st_gid); // as root, the user's file stays the user's
-        if (::fchmod(fd, old->st_mode & 07777) != 0)
-            return fail(errno);
-    }
-    for (qsizetype done = 0; done < bytes.size();) {
-        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return fail(n < 0 ? errno : ENOSPC);
-        done += n;
-    }
-    if (::fsync(fd) != 0)
-        return fail(errno);
-    if (::close(fd) != 0) {
-        const int error = errno;
-        ::unlink(temp.constData());
-        return failureOf(error);
-    }
-    if (::rename(temp.constData(), target.constData()) != 0) {
-        const int error = errno;
-        ::unlink(temp.constData());
-        return failureOf(error);
-    }
-    // The rename itself reaches the disk with the directory; the new file is in place either way.
-    const QByteArray dir = QFile::encodeName(QFileInfo(path).absolutePath());
-    if (const int dirFd = ::open(dir.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dirFd >= 0) {
-        ::fsync(dirFd);
-        ::close(dirFd);
-    }
-    return WriteFailure::None;
-}
-
 // File names match without regard to the case of ASCII letters only.
 bool sameFileName(const QString &a, const QString &b)
 {
@@ -312,7 +275,10 @@ QString ProfileFile::existingPath() const
 QString ProfileFile::path() const
 {
     const QString existing = existingPath();
-    return existing.isEmpty() ? programFile(ProfileLocation(m_programDir).writeDirectory(), m_name) : existing;
+    if (!existing.isEmpty())
+        return existing;
+    const QString writeDir = ProfileLocation(m_programDir).writeDirectory();
+    return programFile(writeDir.isEmpty() ? m_programDir : writeDir, m_name);
 }
 
 QString ProfileFile::ReadValue(const QString &section, const QString &key, const QString &defaultValue) const
@@ -430,7 +396,23 @@ bool ProfileFile::WriteValues(const QString &section, const QList<std::pair<QStr
         encoded.append({*keyBytes, *valueBytes});
     }
 
-    const QString writeDir = ProfileLocation(m_programDir).writeDirectory();
+    // An installed program writes only into the user's folder, made on the first write.
+    const ProfileLocation location(m_programDir);
+    const QString writeDir = location.writeDirectory();
+    if (writeDir.isEmpty())
+        return failed(WriteFailure::UserFolderUnusable);
+    if (location.installed()
+        && (durable::makeFolders(writeDir) != 0
+            || ::access(QFile::encodeName(writeDir).constData(), W_OK | X_OK) != 0))
+        return failed(WriteFailure::UserFolderUnusable);
+
+    // From the read to the rename no other instance writes into the folder, so neither loses
+    // the other's change.
+    const durable::FolderLock lock(writeDir, LockWait);
+    if (lock.busy())
+        return failed(WriteFailure::Busy);
+    std::optional<durable::FolderLock> targetLock;
+
     QString file = existingPathIn(writeDir);
     QByteArray bytes;
     std::optional<struct stat> old;
@@ -444,11 +426,15 @@ bool ProfileFile::WriteValues(const QString &section, const QList<std::pair<QStr
             bytes = *contents;
         }
         file = programFile(writeDir, m_name);
-        if (writeDir != m_programDir && !QDir().mkpath(writeDir))
-            return failed(WriteFailure::CannotWrite);
     } else {
-        if (QFileInfo(file).isSymLink())
+        if (QFileInfo(file).isSymLink()) {
             file = QFileInfo(file).canonicalFilePath(); // the link stays, its target changes
+            if (!file.isEmpty() && QFileInfo(file).absolutePath() != QFileInfo(writeDir).canonicalFilePath()) {
+                targetLock.emplace(QFileInfo(file).absolutePath(), LockWait);
+                if (targetLock->busy())
+                    return failed(WriteFailure::Busy);
+            }
+        }
         struct stat st {};
         const std::optional<QByteArray> contents = file.isEmpty() ? std::nullopt : readWhole(file, &st);
         if (!contents)
@@ -460,13 +446,14 @@ bool ProfileFile::WriteValues(const QString &section, const QList<std::pair<QStr
         bytes = *contents;
         old = st;
     }
+    durable::removeLeftovers(file);
 
     const QByteArray eol = (bytes.contains("\r\n") || !bytes.contains('\n')) ? "\r\n" : "\n";
     for (const auto &[key, value] : encoded)
         bytes = withEntry(bytes, *sectionBytes, key, value, eol);
 
-    if (const WriteFailure failure = replaceFile(file, bytes, old ? &*old : nullptr); failure != WriteFailure::None)
-        return failed(failure);
+    if (const int error = durable::replaceFile(file, bytes, old ? &*old : nullptr))
+        return failed(failureOf(error));
     return true;
 }
 
@@ -479,6 +466,13 @@ QString ProfileFile::describe(WriteFailure failure)
     case WriteFailure::Unreadable: return QStringLiteral("原有的文件无法完整读出。");
     case WriteFailure::DiskFull: return QStringLiteral("磁盘已满。");
     case WriteFailure::CannotWrite: return QStringLiteral("文件无法写入。");
+    case WriteFailure::Busy: return QStringLiteral("另一个 Orvinta 正在保存这个文件，请稍后再试。");
+    case WriteFailure::UserFolderUnusable: {
+        const QString folder = ProfileLocation::userDirectory();
+        if (folder.isEmpty())
+            return QStringLiteral("没有可用的用户数据文件夹：HOME 和 XDG_DATA_HOME 都不是绝对路径。");
+        return QStringLiteral("用户数据文件夹 %1 无法创建或写入。").arg(folder);
+    }
     }
     return {};
 }

@@ -19,13 +19,18 @@ public:
     QString ReadValue(const QString &section, const QString &key, const QString &defaultValue) const;
 
     // Why a write left the file as it was.
-    enum class WriteFailure { None, BadText, ReadOnly, Unreadable, DiskFull, CannotWrite };
+    enum class WriteFailure {
+        None, BadText, ReadOnly, Unreadable, DiskFull, CannotWrite,
+        Busy,               // another instance kept writing the folder for the whole wait
+        UserFolderUnusable, // an installed program's per-user folder cannot be made or written
+    };
 
     // Sets the key, creating the file, section and key where missing, keeping every other line
     // as it was. True only once the new file is on the disk; false leaves the old file byte for
     // byte: a value or name that would break the file's structure, a file without its owner's
     // write permission (for root too), an existing file that cannot be read whole, or any failed
-    // write (a full disk).
+    // write (a full disk). The file's folder stays locked from the read to the rename, so a
+    // second running instance neither loses nor overwrites this change.
     bool WriteValue(const QString &section, const QString &key, const QString &value,
                     WriteFailure *why = nullptr) const;
     // Several keys of one section as one change: all of them are stored, or none.

@@ -106,6 +106,8 @@ private slots:
     void writeKeepsTheFileMode();
     void everySpellingFindsTheSameFile();
     void writeValuesIsOneChange();
+    void sectionNamesWithTrailByte5D_data();
+    void sectionNamesWithTrailByte5D();
 };
 
 void TestProfileFile::readsTheDialect_data()
@@ -426,6 +428,33 @@ void TestProfileFile::writeValuesIsOneChange()
     QVERIFY(file.WriteValues("1", {{"TITLE", "new"}, {"URL", "a.com"}}, &why));
     QCOMPARE(why, ProfileFile::WriteFailure::None);
     QCOMPARE(dir.readBytes(QStringLiteral("CUSTOM.DAT")), QByteArray("[1]\r\nTITLE=new\r\nURL=a.com\r\n"));
+}
+
+void TestProfileFile::sectionNamesWithTrailByte5D_data()
+{
+    // Characters whose second byte in code page 936 is `]`.
+    QTest::addColumn<QString>("section");
+    QTest::newRow("沒 alone") << u8"沒";
+    QTest::newRow("慮 first") << u8"慮台";
+    QTest::newRow("揮 inside") << u8"指揮部";
+    QTest::newRow("註 last") << u8"備註";
+    QTest::newRow("綸 twice") << u8"綸綸";
+}
+
+void TestProfileFile::sectionNamesWithTrailByte5D()
+{
+    QFETCH(QString, section);
+    const QByteArray header = QStringEncoder("GB18030").encode(section);
+    QVERIFY(header.contains(']'));
+    TempProgramDir dir;
+    const ProfileFile file(dir.path(), QStringLiteral("\\CUSTOM.DAT"));
+    QVERIFY(file.WriteValue(section, "TITLE", "first"));
+    QVERIFY(file.WriteValue(section, "URL", "a.example"));
+    QVERIFY(file.WriteValue(section, "TITLE", "second"));
+    QCOMPARE(file.ReadValue(section, "TITLE", "d"), QStringLiteral("second"));
+    QCOMPARE(file.ReadValue(section, "URL", "d"), QStringLiteral("a.example"));
+    QCOMPARE(dir.readBytes(QStringLiteral("CUSTOM.DAT")),
+             QByteArray("[" + header + "]\r\nTITLE=second\r\nURL=a.example\r\n"));
 }
 
 QTEST_GUILESS_MAIN(TestProfileFile)

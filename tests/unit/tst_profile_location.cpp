@@ -1,16 +1,18 @@
 #include "profile/ProfileFile.h"
+#include "profile/ProfileLocation.h"
 #include "support/TempProgramDir.h"
 
-#include <QProcess>
 #include <QStandardPaths>
 #include <QtTest>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
-// Where the user's files go: beside the program when its directory takes writes, in the
-// user's data folder when it does not (an installed program).
+// Where the user's files go: beside the program when its directory is the user's own, in the
+// user's data folder when the program is installed (under /usr, or not the running user's),
+// whoever runs it and whether or not the directory could be written.
 class TestProfileLocation : public QObject
 {
     Q_OBJECT
@@ -20,16 +22,18 @@ private slots:
     void writableProgramDirKeepsFilesBeside();
     void readOnlyProgramDirKeepsUserFilesPerUser();
     void usersOwnTvDatIsReadFirst();
+    void installedIsDecidedByWhereTheProgramLives();
+    void relativeXdgSettingsAreIgnored();
+    void unusableUserFolderIsNamed();
 
 private:
-    // Makes the program directory refuse writes: its mode for an ordinary user, a read-only
-    // bind mount for root (who writes through any mode). False when neither can be had.
-    bool makeReadOnly();
+    // Makes the program directory an installed one: another user's (root gives it away; its
+    // mode stays writable, so root could write there and must not). False when not root.
+    bool makeInstalled();
     QString userDir() const { return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation); }
 
     std::unique_ptr<TempProgramDir> m_program;
     std::unique_ptr<QTemporaryDir> m_home;
-    bool m_mounted = false;
 };
 
 void TestProfileLocation::init()
@@ -42,25 +46,18 @@ void TestProfileLocation::init()
 
 void TestProfileLocation::cleanup()
 {
-    if (m_mounted)
-        QProcess::execute(QStringLiteral("umount"), {m_program->path()});
-    m_mounted = false;
     QFile::setPermissions(m_program->path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     m_program.reset();
     m_home.reset();
 }
 
-bool TestProfileLocation::makeReadOnly()
+bool TestProfileLocation::makeInstalled()
 {
     if (geteuid() != 0)
-        return QFile::setPermissions(m_program->path(), QFile::ReadOwner | QFile::ExeOwner);
-    const QString dir = m_program->path();
-    if (QProcess::execute(QStringLiteral("mount"), {QStringLiteral("--bind"), dir, dir}) != 0)
         return false;
-    m_mounted = true;
-    return QProcess::execute(QStringLiteral("mount"),
-                             {QStringLiteral("-o"), QStringLiteral("remount,bind,ro"), dir})
-        == 0;
+    const QByteArray dir = QFile::encodeName(m_program->path());
+    return ::chown(dir.constData(), 65534, 65534) == 0 && ::chmod(dir.constData(), 0777) == 0
+        && ProfileLocation::isInstalled(m_program->path());
 }
 
 void TestProfileLocation::writableProgramDirKeepsFilesBeside()
@@ -81,8 +78,8 @@ void TestProfileLocation::readOnlyProgramDirKeepsUserFilesPerUser()
     // A CUSTOM.dat that came with the program is carried into the user's copy, not lost.
     m_program->writeText(u"CUSTOM.dat"_s, u"[1]\r\nTITLE=shipped\r\nURL=a.example\r\n"_s);
     const QByteArray shipped = m_program->readBytes(u"CUSTOM.dat"_s);
-    if (!makeReadOnly())
-        QSKIP("cannot make a read-only directory here");
+    if (!makeInstalled())
+        QSKIP("needs root to give the program directory to another user");
 
     const ProfileFile custom(m_program->path(), u"\\CUSTOM.DAT"_s);
     QVERIFY(custom.WriteValue(u"2"_s, u"TITLE"_s, u"乙"_s));
@@ -107,8 +104,8 @@ void TestProfileLocation::readOnlyProgramDirKeepsUserFilesPerUser()
 void TestProfileLocation::usersOwnTvDatIsReadFirst()
 {
     m_program->writeText(u"tv.dat"_s, u"[CCTV]\r\nCCTV=shipped\r\nCCTVMAIN=main\r\n"_s);
-    if (!makeReadOnly())
-        QSKIP("cannot make a read-only directory here");
+    if (!makeInstalled())
+        QSKIP("needs root to give the program directory to another user");
     const ProfileFile tv(m_program->path(), u"\\TV.DAT"_s);
     QCOMPARE(tv.ReadValue(u"CCTV"_s, u"CCTV"_s, {}), u"shipped"_s);
 
@@ -116,6 +113,74 @@ void TestProfileLocation::usersOwnTvDatIsReadFirst()
     TempProgramDir::writeTextAt(userDir() + u"/TV.DAT"_s, u"[CCTV]\r\nCCTV=mine\r\n"_s);
     QCOMPARE(tv.ReadValue(u"CCTV"_s, u"CCTV"_s, {}), u"mine"_s);
     QCOMPARE(ProfileFile(m_program->path(), u"\\tv.dat"_s).ReadValue(u"CCTV"_s, u"CCTV"_s, {}), u"mine"_s);
+}
+
+void TestProfileLocation::installedIsDecidedByWhereTheProgramLives()
+{
+    QVERIFY(!ProfileLocation::isInstalled(m_program->path())); // the user's own, writable or not
+    QVERIFY(!ProfileLocation::isInstalled(m_program->path() + u"/missing"_s));
+    QVERIFY(ProfileLocation::isInstalled(u"/usr/bin"_s)); // under /usr, for root too
+    QVERIFY(ProfileLocation::isInstalled(u"/usr/bin/../lib"_s));
+    if (makeInstalled()) {
+        // Root writes into root's own data folder, never into another user's program directory.
+        QVERIFY(ProfileFile(m_program->path(), u"\\CUSTOM.DAT"_s).WriteValue(u"1"_s, u"TITLE"_s, u"x"_s));
+        QCOMPARE(QDir(m_program->path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+        QVERIFY(QFile::exists(userDir() + u"/CUSTOM.DAT"_s));
+    }
+}
+
+void TestProfileLocation::relativeXdgSettingsAreIgnored()
+{
+    const QByteArray home = qgetenv("HOME");
+    QTemporaryDir cwd;
+    const QString oldCwd = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(cwd.path()));
+    qputenv("HOME", m_home->path().toLocal8Bit());
+    qputenv("XDG_DATA_HOME", "relative/data");
+    qputenv("XDG_CACHE_HOME", "relative/cache");
+    const QString app = QCoreApplication::applicationName();
+    const QString data = ProfileLocation::userDirectory();
+    const QString cache = ProfileLocation::cacheDirectory();
+    const QString web = ProfileLocation::webDataDirectory();
+    const bool written = makeInstalled()
+        && ProfileFile(m_program->path(), u"\\CUSTOM.DAT"_s).WriteValue(u"1"_s, u"TITLE"_s, u"x"_s);
+    QDir::setCurrent(oldCwd);
+    qputenv("HOME", home);
+    qunsetenv("XDG_CACHE_HOME");
+    QCOMPARE(data, m_home->path() + u"/.local/share/"_s + app);
+    QCOMPARE(web, data + u"/web"_s);
+    QCOMPARE(cache, m_home->path() + u"/.cache/"_s + app);
+    QCOMPARE(QDir(cwd.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+    if (geteuid() == 0) {
+        QVERIFY(written);
+        QVERIFY(QFile::exists(data + u"/CUSTOM.DAT"_s));
+    }
+}
+
+void TestProfileLocation::unusableUserFolderIsNamed()
+{
+    if (!makeInstalled())
+        QSKIP("needs root to give the program directory to another user");
+    // A file where the data folder should be: it can never be made.
+    TempProgramDir::writeTextAt(m_home->filePath(u"blocked"_s), u"x"_s);
+    qputenv("XDG_DATA_HOME", QFile::encodeName(m_home->filePath(u"blocked/data"_s)));
+    ProfileFile::WriteFailure why = ProfileFile::WriteFailure::None;
+    QVERIFY(!ProfileFile(m_program->path(), u"\\UserSettings.dat"_s).WriteValue(u"DISPALERT"_s, u"ALERT"_s, u"0"_s, &why));
+    QCOMPARE(why, ProfileFile::WriteFailure::UserFolderUnusable);
+    QVERIFY2(ProfileFile::describe(why).contains(m_home->filePath(u"blocked/data/"_s)), qPrintable(ProfileFile::describe(why)));
+    QCOMPARE(QDir(m_program->path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+
+    // Neither the setting nor HOME gives a folder: the message says what is missing.
+    const QByteArray home = qgetenv("HOME");
+    qunsetenv("HOME");
+    qputenv("XDG_DATA_HOME", "relative");
+    const bool written = ProfileFile(m_program->path(), u"\\UserSettings.dat"_s).WriteValue(u"DISPALERT"_s, u"ALERT"_s, u"0"_s, &why);
+    const QString message = ProfileFile::describe(why);
+    qputenv("HOME", home);
+    QVERIFY(!written);
+    QCOMPARE(why, ProfileFile::WriteFailure::UserFolderUnusable);
+    QVERIFY2(message.contains(u"HOME"_s) && message.contains(u"XDG_DATA_HOME"_s), qPrintable(message));
+    QCOMPARE(QDir(m_program->path()).entryList(QDir::Files | QDir::Hidden), QStringList());
 }
 
 QTEST_GUILESS_MAIN(TestProfileLocation)
