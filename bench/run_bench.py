@@ -6,6 +6,7 @@ Start-up and memory and idle CPU come from real processes under the current X di
 program runs its print preview once per run. The micro figures come from bench_micro. Prints one
 Markdown table of medians."""
 import os
+import re
 import shutil
 import signal
 import statistics
@@ -83,6 +84,43 @@ def read_marks(proc, exe, start, marks, wanted, on_mark=None):
             raise RuntimeError(f"{exe}: no marks within 60 s: {marks}")
 
 
+def pdf_bytes_per_page(path):
+    with open(path, "rb") as f:
+        data = f.read()
+    pages = len(re.findall(rb"/Type\s*/Page(?![a-zA-Z])", data))
+    return len(data) / pages if pages else float("nan"), pages
+
+
+def long_chinese_page(path):
+    """About fifty printed pages of Chinese text, as a long guide page has."""
+    lines = "".join(f"<p>第{i}条：晚上八点整，新闻联播之后播出电视剧《山河岁月》第{i % 40 + 1}集，敬请收看。</p>\n"
+                    for i in range(1800))
+    with open(path, "w", encoding="utf-8") as f:
+        f.write("<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>长页</title>"
+                "<style>body { font-family: \"Noto Serif CJK SC\", serif; }</style></head><body>"
+                + lines + "</body></html>")
+
+
+def preview_figures(proc, exe, start, prefix, figures):
+    """Runs the print preview once: command to pages shown, memory while open, and the memory
+    2 s after it has closed against before (proportional set of the process tree)."""
+    before_rss, before_pss = memory_kib(tree(proc.pid))
+    shown = {}
+
+    def weigh(name):
+        if name == "preview_shown":
+            shown["rss"] = memory_kib(tree(proc.pid))[0] / 1024
+
+    marks = {}
+    proc.stdin.write("preview\n")
+    proc.stdin.flush()
+    read_marks(proc, exe, start, marks, ("preview_asked", "preview_shown", "preview_closed"), weigh)
+    time.sleep(2.0)  # what the preview leaves behind once it has gone
+    figures[prefix + "preview_ms"] = marks["preview_shown"] - marks["preview_asked"]
+    figures[prefix + "during_preview"] = shown["rss"]
+    figures[prefix + "preview_growth"] = memory_kib(tree(proc.pid))[1] / before_pss
+
+
 def run_once(exe, cwd, ready_mark, idle_after_mark, preview=False):
     env = dict(os.environ)
     if os.geteuid() == 0:
@@ -102,21 +140,26 @@ def run_once(exe, cwd, ready_mark, idle_after_mark, preview=False):
         idle_percent = (after - before) / (IDLE_SECONDS * 1e9) * 100
         figures = {"rss": rss / 1024, "pss": pss / 1024, "idle": idle_percent}
         if preview:
-            figures["before_preview"] = memory_kib(tree(proc.pid))[0] / 1024
-            shown = {}
-
-            def weigh(name):
-                if name == "preview_shown":
-                    shown["rss"] = memory_kib(tree(proc.pid))[0] / 1024
-
-            proc.stdin.write("preview\n")
+            preview_figures(proc, exe, start, "", figures)
+            # The PDF's bytes per printed page, of the welcome page and of a long Chinese page,
+            # and the preview of the long page.
+            pdf = os.path.join(cwd, "bench-welcome.pdf")
+            proc.stdin.write(f"pdf {pdf}\n")
             proc.stdin.flush()
-            read_marks(proc, exe, start, marks, ("preview_asked", "preview_shown", "preview_closed"), weigh)
-            time.sleep(2.0)  # what the preview leaves behind once it has gone
-            figures["preview_ms"] = marks["preview_shown"] - marks["preview_asked"]
-            figures["during_preview"] = shown["rss"]
-            figures["after_preview"] = memory_kib(tree(proc.pid))[0] / 1024
-            figures["preview_growth"] = figures["after_preview"] / figures["before_preview"]
+            read_marks(proc, exe, start, {}, ("pdf_done",))
+            figures["pdf_welcome"], _ = pdf_bytes_per_page(pdf)
+            long_page = os.path.join(cwd, "bench-long.htm")
+            long_chinese_page(long_page)
+            proc.stdin.write(f"open file://{long_page}\n")
+            proc.stdin.flush()
+            read_marks(proc, exe, start, {}, ("opened",))
+            pdf = os.path.join(cwd, "bench-long.pdf")
+            proc.stdin.write(f"pdf {pdf}\n")
+            proc.stdin.flush()
+            read_marks(proc, exe, start, {}, ("pdf_done",))
+            figures["pdf_long"], figures["long_pages"] = pdf_bytes_per_page(pdf)
+            time.sleep(1.0)
+            preview_figures(proc, exe, start, "long_", figures)
         return marks, figures
     finally:
         os.killpg(proc.pid, signal.SIGKILL)
@@ -181,12 +224,21 @@ def main():
         ratio = a / f if f else float("nan")
         ref = f"{median(reference[key]):.2f}" if key in reference else ""
         print(f"| {label} | {a:.2f} | {f:.2f} | {ratio:.2f} | {target} | {ref} |")
-    print(f"| print preview of the welcome page, menu command to pages shown (ms) "
-          f"| {median(app['preview_ms']):.0f} | | | ≤ 3000 ms | |")
+    print(f"| print preview of the welcome page, menu command to first page shown (ms) "
+          f"| {median(app['preview_ms']):.0f} | | | ≤ 1000 ms | |")
     print(f"| memory while the preview is open, resident set of all processes (MiB) "
           f"| {median(app['during_preview']):.2f} | | | | |")
-    print(f"| memory 2 s after the preview has closed, ÷ memory before it opened "
-          f"| {median(app['preview_growth']):.2f} | | | ≤ 1.25 | |")
+    print(f"| memory 2 s after the preview has closed, ÷ memory before it opened (proportional set) "
+          f"| {median(app['preview_growth']):.2f} | | | ≤ 1.10 | |")
+    pages = median(app["long_pages"])
+    print(f"| print preview of a long Chinese page ({pages:.0f} pages), menu command to first page shown (ms) "
+          f"| {median(app['long_preview_ms']):.0f} | | | ≤ 1000 ms | |")
+    print(f"| memory while the long page's preview is open, resident set of all processes (MiB) "
+          f"| {median(app['long_during_preview']):.2f} | | | | |")
+    print(f"| memory 2 s after the long page's preview has closed, ÷ memory before it opened (proportional set) "
+          f"| {median(app['long_preview_growth']):.2f} | | | ≤ 1.10 | |")
+    print(f"| PDF bytes per printed page, welcome page | {median(app['pdf_welcome']):.0f} | | | | |")
+    print(f"| PDF bytes per printed page, long Chinese page | {median(app['pdf_long']):.0f} | | | | |")
     print(f"| choosing a guide entry, menu action to Navigate (µs, median over all entries) "
           f"| {micro.get('choose_us', float('nan')):.1f} | | | < 50 µs | |")
     print(f"| choosing a guide entry, slowest entry (µs) | {micro.get('choose_max_us', float('nan')):.1f} | | | | |")

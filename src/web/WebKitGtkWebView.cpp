@@ -807,10 +807,12 @@ void WebKitGtkWebView::crashWebProcessForTest()
 
 void WebKitGtkWebView::printPreview()
 {
-    WebKitPrintPreview preview(printer(), d->container,
-                               [this](const QString &path, const QPageLayout &layout) { return printToPdf(path, layout); });
-    if (!preview.exec())
+    WebKitPrintPreview preview(printer(), d->container ? d->container->window() : nullptr,
+                               [this](const QString &path, const QPageLayout &layout) { return printToPdf(path, layout); },
+                               [this] { print(true); });
+    if (!preview.makePages())
         throw Failure{CommandFailure, QStringLiteral("无法为此网页生成打印预览。")};
+    preview.exec();
 }
 
 void WebKitGtkWebView::pageSetup()

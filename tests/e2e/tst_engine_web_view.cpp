@@ -7,6 +7,7 @@
 
 #ifdef ORVINTA_WEB_ENGINE_webkitgtk
 #include "web/WebKitGtkWebView.h"
+#include "web/WebKitPrintPreview.h"
 #else
 #include "web/EngineWebView.h"
 #include <QWebEngineView>
@@ -20,6 +21,9 @@
 #include <QPrintPreviewDialog>
 #include <QComboBox>
 #include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QToolButton>
 #include <QPrintDialog>
 #include <QPrintPreviewWidget>
 #include <QStandardPaths>
@@ -72,6 +76,7 @@ private slots:
     void refusesAnAddressItCannotTake();
     void saveWritesAnMhtmlFileHoldingThePage();
     void previewShowsThePrintedPages();
+    void previewOfALongPageHoldsOnlyThePagesLookedAt();
     void printingToAPdfFileGivesPages();
     void findFindsTheText();
     void navigationCompletesOnce_data();
@@ -245,6 +250,21 @@ void TestEngineWebView::previewShowsThePrintedPages()
     QVERIFY(loadGuide());
     int pages = -1;
     QImage shown;
+#ifdef ORVINTA_WEB_ENGINE_webkitgtk
+    bool toolbarWhole = false;
+    whenDialogShows<WebKitPrintPreview>([&](WebKitPrintPreview *dialog) {
+        if (dialog->pageCount() < 1)
+            return false;
+        pages = dialog->pageCount();
+        // Every command of the toolbar shows at the dialog's own size, none behind an overflow arrow.
+        auto *more = dialog->findChild<QToolButton *>(QStringLiteral("qt_toolbar_ext_button"));
+        toolbarWhole = !more || !more->isVisible();
+        QTest::qWait(300); // let the page be drawn on screen
+        shown = dialog->grab().toImage();
+        dialog->reject();
+        return true;
+    });
+#else
     whenDialogShows<QPrintPreviewDialog>([&](QPrintPreviewDialog *dialog) {
         auto *preview = dialog->findChild<QPrintPreviewWidget *>();
         if (!preview || preview->pageCount() < 1)
@@ -255,14 +275,51 @@ void TestEngineWebView::previewShowsThePrintedPages()
         dialog->reject();
         return true;
     });
+#endif
     m_web->ExecWB(WebView::PrintPreview, WebView::PromptUser);
     QVERIFY(pages >= 1);
+#ifdef ORVINTA_WEB_ENGINE_webkitgtk
+    QVERIFY(toolbarWhole);
+#endif
     // The page is not blank: its text left dark pixels in the preview.
     int dark = 0;
     for (int y = 0; y < shown.height(); y += 2)
         for (int x = 0; x < shown.width(); x += 2)
             dark += qGray(shown.pixel(x, y)) < 80;
     QVERIFY2(dark > 20, qPrintable(QStringLiteral("%1 dark pixels").arg(dark)));
+}
+
+void TestEngineWebView::previewOfALongPageHoldsOnlyThePagesLookedAt()
+{
+#ifdef ORVINTA_WEB_ENGINE_webkitgtk
+    QByteArray html = "<title>long</title>";
+    for (int i = 0; i < 400; ++i)
+        html += QStringLiteral("<p>第%1行：今晚八点，新闻联播之后是电视剧。</p>").arg(i).toUtf8();
+    m_server.setPage("/long.html", html);
+    m_web->Navigate(pageAddress("/long.html"));
+    QTRY_VERIFY_WITH_TIMEOUT(m_web->LocationName() == u"long" && !m_web->Busy(), 60000);
+    int pages = 0, heldAtMost = 0;
+    QSet<int> drawn;
+    whenDialogShows<WebKitPrintPreview>([&](WebKitPrintPreview *dialog) {
+        pages = dialog->pageCount();
+        connect(dialog, &WebKitPrintPreview::pageShown, dialog, [&drawn](int index) { drawn.insert(index); });
+        auto *scroll = dialog->findChild<QScrollArea *>();
+        // Through the whole column, as a reader scrolls.
+        for (int y = 0; y <= scroll->verticalScrollBar()->maximum(); y += scroll->viewport()->height() / 2) {
+            scroll->verticalScrollBar()->setValue(y);
+            QTest::qWait(20);
+            heldAtMost = std::max(heldAtMost, dialog->picturesHeld());
+        }
+        dialog->reject();
+        return true;
+    });
+    m_web->ExecWB(WebView::PrintPreview, WebView::PromptUser);
+    QVERIFY2(pages >= 8, qPrintable(QString::number(pages)));
+    QCOMPARE(drawn.size(), pages);
+    QVERIFY2(heldAtMost <= WebKitPrintPreview::PicturesKept, qPrintable(QString::number(heldAtMost)));
+#else
+    QSKIP("the engine's preview is Qt's own");
+#endif
 }
 
 void TestEngineWebView::printingToAPdfFileGivesPages()
