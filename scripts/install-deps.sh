@@ -9,7 +9,7 @@ packages=(
   xvfb xauth xdotool x11-utils imagemagick openbox xsettingsd
   fonts-noto-cjk python3
   at-spi2-core python3-pyatspi dbus-daemon
-  dpkg-dev desktop-file-utils appstream
+  dpkg-dev desktop-file-utils appstream lintian
 )
 missing=()
 for p in "${packages[@]}"; do

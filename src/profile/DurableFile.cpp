@@ -157,8 +157,10 @@ int replaceFile(const QString &path, const QByteArray &bytes, const struct stat 
     };
 
     if (old) {
-        if (old->st_uid != ::geteuid() || old->st_gid != ::getegid())
-            (void)::fchown(fd, old->st_uid, old->st_gid); // as root, the user's file stays the user's
+        // As root, the user's file stays the user's; elsewhere a failure leaves it the writer's.
+        if (old->st_uid != ::geteuid() || old->st_gid != ::getegid()) {
+            [[maybe_unused]] const int owned = ::fchown(fd, old->st_uid, old->st_gid);
+        }
         if (::fchmod(fd, old->st_mode & 07777) != 0)
             return discard(errno);
     }

@@ -5,6 +5,7 @@
 #include "web/WebKitPrintPreview.h"
 #include "platform/Failure.h"
 #include "platform/RenderNode.h"
+#include "profile/ProfileLocation.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -53,6 +54,22 @@ bool isBlockedPortAddress(const QString &address)
     return (url.scheme() == u"http" || url.scheme() == u"https") && url.port() >= 0 && blocked.count(url.port());
 }
 
+// WebKit's data and cache in the program's own folders, beside the user's files.
+WebKitWebContext *programContext()
+{
+    static WebKitWebContext *context = [] {
+        const QByteArray data = QFile::encodeName(ProfileLocation::webDataDirectory());
+        const QByteArray cache = QFile::encodeName(ProfileLocation::cacheDirectory());
+        WebKitWebsiteDataManager *manager = webkit_website_data_manager_new(
+            "base-data-directory", data.isEmpty() ? nullptr : data.constData(),
+            "base-cache-directory", cache.isEmpty() ? nullptr : cache.constData(), nullptr);
+        WebKitWebContext *made = webkit_web_context_new_with_website_data_manager(manager);
+        g_object_unref(manager);
+        return made;
+    }();
+    return context;
+}
+
 // Once per process, after the QApplication: GTK on the display Qt opened, and WebKit's
 // process-wide choices.
 void initialiseGtk()
@@ -63,7 +80,7 @@ void initialiseGtk()
     done = true;
     if (!gtk_init_check(nullptr, nullptr))
         throw Failure{CommandFailure, QStringLiteral("GTK 无法连接到显示器。")};
-    WebKitWebContext *context = webkit_web_context_get_default();
+    WebKitWebContext *context = programContext();
     // Pages run in a bubblewrap sandbox, for root too, though there it keeps root's rights.
     webkit_web_context_set_sandbox_enabled(context, TRUE);
     if (!hasGpuRenderNode())
@@ -515,7 +532,7 @@ WebKitGtkWebView::WebKitGtkWebView(QWidget *parent)
     d->q = this;
     initialiseGtk();
 
-    d->view = WEBKIT_WEB_VIEW(webkit_web_view_new());
+    d->view = WEBKIT_WEB_VIEW(webkit_web_view_new_with_context(programContext()));
     g_object_ref_sink(d->view);
     WebKitSettings *settings = webkit_web_view_get_settings(d->view);
     if (!hasGpuRenderNode())
