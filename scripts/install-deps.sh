@@ -10,6 +10,7 @@ packages=(
   fonts-noto-cjk python3
   at-spi2-core python3-pyatspi dbus-daemon
   dpkg-dev desktop-file-utils appstream lintian
+  libexpat1-dev zlib1g-dev libsqlite3-dev xmltv-util libxml2-utils
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -1,0 +1,22 @@
+#pragma once
+#include "listings/GuideStore.h"
+
+#include <QString>
+
+#include <functional>
+
+class QIODevice;
+
+// One source's file read into the store: the new guide replaces the source's old one in one
+// transaction, or, when the file is broken, nothing changes.
+struct GuideImportOutcome
+{
+    bool ok = false;
+    QString error;
+    int channels = 0;
+    int programmes = 0;
+    int skipped = 0;
+};
+
+GuideImportOutcome importGuide(QIODevice &file, GuideStore &store, const GuideStore::Source &source, qint64 now,
+                               const std::function<bool(qint64 bytes, int programmes)> &progress = {});

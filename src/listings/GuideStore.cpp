@@ -1,0 +1,402 @@
+#include "listings/GuideStore.h"
+
+#include "listings/SearchTokenizer.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <sqlite3.h>
+
+namespace {
+
+constexpr qint64 Week = 7 * 24 * 3600;
+
+const char *const Schema = R"sql(
+PRAGMA journal_mode = WAL;
+PRAGMA synchronous = NORMAL;
+CREATE TABLE IF NOT EXISTS channel(
+  id TEXT PRIMARY KEY, name TEXT NOT NULL, names TEXT NOT NULL, icon TEXT, url TEXT, source TEXT NOT NULL);
+CREATE TABLE IF NOT EXISTS programme(
+  id INTEGER PRIMARY KEY, channel TEXT NOT NULL, start INTEGER NOT NULL, stop INTEGER,
+  title TEXT NOT NULL, sub_title TEXT, description TEXT, category TEXT, episode_num TEXT, icon TEXT,
+  source TEXT NOT NULL);
+CREATE INDEX IF NOT EXISTS programme_channel_start ON programme(channel, start);
+CREATE INDEX IF NOT EXISTS programme_source ON programme(source);
+CREATE TABLE IF NOT EXISTS source(
+  address TEXT PRIMARY KEY, etag TEXT, last_modified TEXT, checked INTEGER, imported INTEGER,
+  channels INTEGER, programmes INTEGER, skipped INTEGER);
+CREATE TABLE IF NOT EXISTS meta(key TEXT PRIMARY KEY, value INTEGER);
+CREATE TABLE IF NOT EXISTS search_order(rank INTEGER PRIMARY KEY, programme INTEGER NOT NULL, start INTEGER NOT NULL);
+CREATE INDEX IF NOT EXISTS search_order_start ON search_order(start);
+CREATE VIRTUAL TABLE IF NOT EXISTS programme_search USING fts5(title, sub_title, description, content='', tokenize='orvinta');
+)sql";
+
+// A prepared statement that finalises itself.
+class Statement
+{
+public:
+    explicit Statement(sqlite3_stmt *statement) : m_statement(statement) {}
+    ~Statement() { sqlite3_finalize(m_statement); }
+    Statement(const Statement &) = delete;
+    Statement &operator=(const Statement &) = delete;
+    explicit operator bool() const { return m_statement != nullptr; }
+    sqlite3_stmt *get() const { return m_statement; }
+
+    void bind(int index, const QString &text) { bindText(m_statement, index, text); }
+    void bind(int index, qint64 value) { sqlite3_bind_int64(m_statement, index, value); }
+    bool step() { return sqlite3_step(m_statement) == SQLITE_ROW; }
+    QString text(int column) const { return textOf(m_statement, column); }
+    qint64 integer(int column) const { return sqlite3_column_int64(m_statement, column); }
+    bool isNull(int column) const { return sqlite3_column_type(m_statement, column) == SQLITE_NULL; }
+
+    static void bindText(sqlite3_stmt *statement, int index, const QString &text)
+    {
+        const QByteArray bytes = text.toUtf8();
+        sqlite3_bind_text(statement, index, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
+    }
+    static QString textOf(sqlite3_stmt *statement, int column)
+    {
+        const auto *bytes = reinterpret_cast<const char *>(sqlite3_column_text(statement, column));
+        return QString::fromUtf8(bytes, sqlite3_column_bytes(statement, column));
+    }
+
+private:
+    sqlite3_stmt *m_statement;
+};
+
+GuideStore::Programme programmeFrom(const Statement &row)
+{
+    GuideStore::Programme p;
+    p.id = row.integer(0);
+    p.channel = row.text(1);
+    p.start = row.integer(2);
+    if (!row.isNull(3))
+        p.stop = row.integer(3);
+    p.title = row.text(4);
+    p.subTitle = row.text(5);
+    p.desc = row.text(6);
+    p.category = row.text(7);
+    p.episodeNum = row.text(8);
+    p.channelName = row.text(9);
+    return p;
+}
+
+#define PROGRAMME_COLUMNS \
+    "p.id, p.channel, p.start, p.stop, p.title, p.sub_title, p.description, p.category, p.episode_num, c.name"
+
+} // namespace
+
+GuideStore::GuideStore(QString path) : m_path(std::move(path)) {}
+
+GuideStore::~GuideStore()
+{
+    sqlite3_close_v2(m_db);
+}
+
+bool GuideStore::open(QString *error)
+{
+    if (m_db)
+        return true;
+    QDir().mkpath(QFileInfo(m_path).absolutePath());
+    sqlite3 *db = nullptr;
+    if (sqlite3_open_v2(m_path.toUtf8().constData(), &db,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
+        if (error)
+            *error = QStringLiteral("无法打开节目单数据库 %1：%2").arg(m_path, QString::fromUtf8(sqlite3_errmsg(db)));
+        sqlite3_close_v2(db);
+        return false;
+    }
+    m_db = db;
+    sqlite3_busy_timeout(m_db, 5000);
+    if (!registerSearchTokenizer(m_db) || !exec(Schema)) {
+        if (error)
+            *error = QStringLiteral("无法打开节目单数据库 %1：%2").arg(m_path, lastError());
+        sqlite3_close_v2(m_db);
+        m_db = nullptr;
+        return false;
+    }
+    return true;
+}
+
+bool GuideStore::exec(const char *sql) const
+{
+    return sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+sqlite3_stmt *GuideStore::prepare(const char *sql) const
+{
+    sqlite3_stmt *statement = nullptr;
+    if (!m_db || sqlite3_prepare_v2(m_db, sql, -1, &statement, nullptr) != SQLITE_OK)
+        return nullptr;
+    return statement;
+}
+
+QString GuideStore::lastError() const
+{
+    return m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QString();
+}
+
+qint64 GuideStore::generation(const char *key) const
+{
+    Statement row(prepare("SELECT value FROM meta WHERE key = ?1"));
+    if (!row)
+        return 0;
+    row.bind(1, QString::fromLatin1(key));
+    return row.step() ? row.integer(0) : 0;
+}
+
+GuideStore::Import::Import(GuideStore &store, const QString &source, qint64 now)
+    : m_store(store), m_source(source), m_oldest(now - Week)
+{
+    if (!store.m_db || !store.exec("BEGIN IMMEDIATE"))
+        return;
+    Statement clearProgrammes(store.prepare("DELETE FROM programme WHERE source = ?1"));
+    Statement clearChannels(store.prepare("DELETE FROM channel WHERE source = ?1"));
+    if (!clearProgrammes || !clearChannels)
+        return;
+    clearProgrammes.bind(1, source);
+    clearChannels.bind(1, source);
+    if (sqlite3_step(clearProgrammes.get()) != SQLITE_DONE || sqlite3_step(clearChannels.get()) != SQLITE_DONE)
+        return;
+    m_channel = store.prepare("INSERT OR REPLACE INTO channel(id, name, names, icon, url, source) VALUES(?1, ?2, ?3, ?4, ?5, ?6)");
+    m_programme = store.prepare(
+        "INSERT INTO programme(channel, start, stop, title, sub_title, description, category, episode_num, icon, source)"
+        " VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)");
+    m_ok = m_channel && m_programme;
+}
+
+GuideStore::Import::~Import()
+{
+    sqlite3_finalize(m_channel);
+    sqlite3_finalize(m_programme);
+    if (!m_done && m_store.m_db && !sqlite3_get_autocommit(m_store.m_db))
+        m_store.exec("ROLLBACK");
+}
+
+void GuideStore::Import::add(const GuideChannel &channel)
+{
+    if (!m_ok)
+        return;
+    Statement::bindText(m_channel, 1, channel.id);
+    Statement::bindText(m_channel, 2, channel.names.value(0, channel.id));
+    Statement::bindText(m_channel, 3, channel.names.join(u'\n'));
+    Statement::bindText(m_channel, 4, channel.icon);
+    Statement::bindText(m_channel, 5, channel.url);
+    Statement::bindText(m_channel, 6, m_source);
+    m_ok = sqlite3_step(m_channel) == SQLITE_DONE;
+    sqlite3_reset(m_channel);
+}
+
+void GuideStore::Import::add(const GuideProgramme &p)
+{
+    if (!m_ok)
+        return;
+    if (p.stop.value_or(p.start) < m_oldest) {
+        ++m_dropped;
+        return;
+    }
+    Statement::bindText(m_programme, 1, p.channel);
+    sqlite3_bind_int64(m_programme, 2, p.start);
+    if (p.stop)
+        sqlite3_bind_int64(m_programme, 3, *p.stop);
+    else
+        sqlite3_bind_null(m_programme, 3);
+    Statement::bindText(m_programme, 4, p.title);
+    Statement::bindText(m_programme, 5, p.subTitle);
+    Statement::bindText(m_programme, 6, p.desc);
+    Statement::bindText(m_programme, 7, p.category);
+    Statement::bindText(m_programme, 8, p.episodeNum);
+    Statement::bindText(m_programme, 9, p.icon);
+    Statement::bindText(m_programme, 10, m_source);
+    m_ok = sqlite3_step(m_programme) == SQLITE_DONE;
+    sqlite3_reset(m_programme);
+}
+
+bool GuideStore::Import::commit(const Source &record)
+{
+    if (!m_ok)
+        return false;
+    // A programme without a stop runs until the next one of its channel.
+    Statement fillStops(m_store.prepare(
+        "UPDATE programme SET stop = (SELECT min(n.start) FROM programme n"
+        " WHERE n.channel = programme.channel AND n.start > programme.start)"
+        " WHERE stop IS NULL AND source = ?1"));
+    Statement saveSource(m_store.prepare(
+        "INSERT OR REPLACE INTO source(address, etag, last_modified, checked, imported, channels, programmes, skipped)"
+        " VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)"));
+    if (!fillStops || !saveSource)
+        return false;
+    fillStops.bind(1, m_source);
+    if (sqlite3_step(fillStops.get()) != SQLITE_DONE)
+        return false;
+    saveSource.bind(1, m_source);
+    saveSource.bind(2, record.etag);
+    saveSource.bind(3, record.lastModified);
+    saveSource.bind(4, record.checked);
+    saveSource.bind(5, record.imported);
+    saveSource.bind(6, qint64(record.channels));
+    saveSource.bind(7, qint64(record.programmes));
+    saveSource.bind(8, qint64(record.skipped));
+    if (sqlite3_step(saveSource.get()) != SQLITE_DONE)
+        return false;
+    if (!m_store.exec("INSERT INTO meta(key, value) VALUES('guide', 1)"
+                      " ON CONFLICT(key) DO UPDATE SET value = value + 1")
+        || !m_store.exec("COMMIT"))
+        return false;
+    m_done = true;
+    return true;
+}
+
+bool GuideStore::rebuildSearchIndex()
+{
+    if (!m_db || !exec("BEGIN IMMEDIATE"))
+        return false;
+    // Ranks follow the start times, so a search reads the index in time order and stops early.
+    const bool ok = exec("DELETE FROM search_order;"
+                         "DROP TABLE programme_search;"
+                         "CREATE VIRTUAL TABLE programme_search USING fts5(title, sub_title, description,"
+                         " content='', tokenize='orvinta');"
+                         "INSERT INTO search_order(programme, start) SELECT id, start FROM programme ORDER BY start, id;"
+                         "INSERT INTO programme_search(rowid, title, sub_title, description)"
+                         " SELECT o.rank, p.title, p.sub_title, p.description FROM search_order o"
+                         " JOIN programme p ON p.id = o.programme ORDER BY o.rank;"
+                         "INSERT OR REPLACE INTO meta(key, value)"
+                         " VALUES('search', (SELECT coalesce(max(value), 0) FROM meta WHERE key = 'guide'));")
+        && exec("COMMIT");
+    if (!ok)
+        exec("ROLLBACK");
+    return ok;
+}
+
+bool GuideStore::searchReady() const
+{
+    return generation("search") == generation("guide");
+}
+
+QList<GuideStore::Programme> GuideStore::search(const QString &query, qint64 from, int limit) const
+{
+    QList<Programme> found;
+    if (!m_db)
+        return found;
+    if (searchReady()) {
+        Statement rows(prepare(
+            "SELECT " PROGRAMME_COLUMNS " FROM programme_search s"
+            " JOIN search_order o ON o.rank = s.rowid JOIN programme p ON p.id = o.programme"
+            " LEFT JOIN channel c ON c.id = p.channel"
+            " WHERE programme_search MATCH ?1"
+            " AND s.rowid >= coalesce((SELECT min(rank) FROM search_order WHERE start >= ?2), 9223372036854775807)"
+            " ORDER BY s.rowid LIMIT ?3"));
+        if (!rows)
+            return found;
+        // One phrase: the tokenizer makes it the pairs of the query's letters.
+        QString phrase = query;
+        phrase.replace(u'"', QStringLiteral("\"\""));
+        rows.bind(1, u'"' + phrase + u'"');
+        rows.bind(2, from);
+        rows.bind(3, qint64(limit));
+        while (rows.step())
+            found.append(programmeFrom(rows));
+        return found;
+    }
+    // While the index is being rebuilt: a plain scan.
+    Statement rows(prepare(
+        "SELECT " PROGRAMME_COLUMNS " FROM programme p LEFT JOIN channel c ON c.id = p.channel"
+        " WHERE p.start >= ?2 AND (instr(orvinta_fold(p.title), ?1) OR instr(orvinta_fold(p.sub_title), ?1)"
+        " OR instr(orvinta_fold(p.description), ?1)) ORDER BY p.start LIMIT ?3"));
+    const QString folded = searchFolded(query);
+    if (!rows || folded.isEmpty())
+        return found;
+    rows.bind(1, folded);
+    rows.bind(2, from);
+    rows.bind(3, qint64(limit));
+    while (rows.step())
+        found.append(programmeFrom(rows));
+    return found;
+}
+
+QList<GuideStore::Channel> GuideStore::channels() const
+{
+    QList<Channel> list;
+    Statement rows(prepare("SELECT c.id, c.name, c.names, c.url,"
+                           " (SELECT count(*) FROM programme p WHERE p.channel = c.id)"
+                           " FROM channel c ORDER BY c.name, c.id"));
+    if (!rows)
+        return list;
+    while (rows.step())
+        list.append({rows.text(0), rows.text(1), rows.text(2).split(u'\n'), rows.text(3), int(rows.integer(4))});
+    return list;
+}
+
+std::optional<GuideStore::Channel> GuideStore::channel(const QString &id) const
+{
+    Statement row(prepare("SELECT id, name, names, url FROM channel WHERE id = ?1"));
+    if (!row)
+        return std::nullopt;
+    row.bind(1, id);
+    if (!row.step())
+        return std::nullopt;
+    return Channel{row.text(0), row.text(1), row.text(2).split(u'\n'), row.text(3), 0};
+}
+
+QList<GuideStore::Programme> GuideStore::programmes(const QString &channel, qint64 from, qint64 to) const
+{
+    QList<Programme> list;
+    Statement rows(prepare("SELECT " PROGRAMME_COLUMNS " FROM programme p LEFT JOIN channel c ON c.id = p.channel"
+                           " WHERE p.channel = ?1 AND p.start < ?3 AND coalesce(p.stop, p.start + 1) > ?2"
+                           " AND p.start > ?2 - 86400 ORDER BY p.start"));
+    if (!rows)
+        return list;
+    rows.bind(1, channel);
+    rows.bind(2, from);
+    rows.bind(3, to);
+    while (rows.step())
+        list.append(programmeFrom(rows));
+    return list;
+}
+
+std::optional<GuideStore::Programme> GuideStore::programme(qint64 id) const
+{
+    Statement row(prepare("SELECT " PROGRAMME_COLUMNS " FROM programme p LEFT JOIN channel c ON c.id = p.channel"
+                          " WHERE p.id = ?1"));
+    if (!row)
+        return std::nullopt;
+    row.bind(1, id);
+    if (!row.step())
+        return std::nullopt;
+    return programmeFrom(row);
+}
+
+std::optional<GuideStore::Source> GuideStore::source(const QString &address) const
+{
+    Statement row(prepare("SELECT address, etag, last_modified, checked, imported, channels, programmes, skipped"
+                          " FROM source WHERE address = ?1"));
+    if (!row)
+        return std::nullopt;
+    row.bind(1, address);
+    if (!row.step())
+        return std::nullopt;
+    return Source{row.text(0), row.text(1), row.text(2), row.integer(3), row.integer(4),
+                  int(row.integer(5)), int(row.integer(6)), int(row.integer(7))};
+}
+
+bool GuideStore::markChecked(const QString &address, qint64 when)
+{
+    Statement update(prepare("UPDATE source SET checked = ?2 WHERE address = ?1"));
+    if (!update)
+        return false;
+    update.bind(1, address);
+    update.bind(2, when);
+    return sqlite3_step(update.get()) == SQLITE_DONE;
+}
+
+int GuideStore::channelCount() const
+{
+    Statement row(prepare("SELECT count(*) FROM channel"));
+    return row && row.step() ? int(row.integer(0)) : 0;
+}
+
+qint64 GuideStore::programmeCount() const
+{
+    Statement row(prepare("SELECT count(*) FROM programme"));
+    return row && row.step() ? row.integer(0) : 0;
+}

@@ -1,0 +1,115 @@
+#pragma once
+#include "listings/GuideRecords.h"
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+// The guide in SQLite (guide.sqlite in the user's data folder). One connection per thread; WAL,
+// so readers keep seeing the committed guide while an import writes. Schema (stable, for other
+// tools too): channel(id, name = the first display-name, names = all of them, one a line, icon,
+// url, source), programme(id, channel, start, stop, title, sub_title, description, category,
+// episode_num, icon, source) with times as Unix seconds (UTC), source(address, etag,
+// last_modified, checked, imported, channels, programmes, skipped).
+class GuideStore
+{
+public:
+    explicit GuideStore(QString path);
+    ~GuideStore();
+    GuideStore(const GuideStore &) = delete;
+    GuideStore &operator=(const GuideStore &) = delete;
+
+    // Opens (and creates) the file; false with a reason when it cannot.
+    bool open(QString *error = nullptr);
+    bool isOpen() const { return m_db != nullptr; }
+    QString path() const { return m_path; }
+
+    struct Channel
+    {
+        QString id;
+        QString name;
+        QStringList names;
+        QString url;
+        int programmes = 0;
+    };
+    struct Programme
+    {
+        qint64 id = 0;
+        QString channel;
+        QString channelName;
+        qint64 start = 0;
+        std::optional<qint64> stop;
+        QString title;
+        QString subTitle;
+        QString desc;
+        QString category;
+        QString episodeNum;
+    };
+    struct Source
+    {
+        QString address;
+        QString etag;
+        QString lastModified;
+        qint64 checked = 0;   // last time it was fetched or found unchanged
+        qint64 imported = 0;
+        int channels = 0;
+        int programmes = 0;
+        int skipped = 0;
+    };
+
+    // One source's guide replaced as one transaction: readers see the old one until commit()
+    // and keep it when the import is abandoned. Programmes that ended more than a week before
+    // `now` are left out.
+    class Import
+    {
+    public:
+        Import(GuideStore &store, const QString &source, qint64 now);
+        ~Import(); // rolls back unless committed
+        bool ok() const { return m_ok; }
+        void add(const GuideChannel &channel);
+        void add(const GuideProgramme &programme);
+        int dropped() const { return m_dropped; }
+        bool commit(const Source &record);
+
+    private:
+        GuideStore &m_store;
+        QString m_source;
+        qint64 m_oldest;
+        bool m_ok = false;
+        bool m_done = false;
+        int m_dropped = 0;
+        sqlite3_stmt *m_channel = nullptr;
+        sqlite3_stmt *m_programme = nullptr;
+    };
+
+    QList<Channel> channels() const;
+    std::optional<Channel> channel(const QString &id) const;
+    // The programmes of a channel that run at any time in [from, to), by start.
+    QList<Programme> programmes(const QString &channel, qint64 from, qint64 to) const;
+    std::optional<Programme> programme(qint64 id) const;
+
+    // Programmes whose title, sub-title or description holds the query (case, width and
+    // punctuation aside), starting at `from` or later, by start; at most `limit`.
+    QList<Programme> search(const QString &query, qint64 from, int limit) const;
+    // The search index matches the guide (it is rebuilt after each import).
+    bool searchReady() const;
+    bool rebuildSearchIndex();
+
+    std::optional<Source> source(const QString &address) const;
+    bool markChecked(const QString &address, qint64 when);
+    int channelCount() const;
+    qint64 programmeCount() const;
+
+private:
+    bool exec(const char *sql) const;
+    sqlite3_stmt *prepare(const char *sql) const;
+    qint64 generation(const char *key) const;
+    QString lastError() const;
+
+    QString m_path;
+    sqlite3 *m_db = nullptr;
+};
