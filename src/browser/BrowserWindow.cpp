@@ -1,9 +1,11 @@
 #include "browser/BrowserWindow.h"
 
 #include "browser/GoButton.h"
+#include "browser/GuideSourcesDialog.h"
 #include "browser/StatusCell.h"
 #include "web/WebView.h"
 #include "guides/GuideDay.h"
+#include "listings/Guide.h"
 #include "panel/LauncherPanel.h"
 #include "platform/AppServices.h"
 #include "platform/Clock.h"
@@ -220,6 +222,7 @@ BrowserWindow::BrowserWindow(const AppServices &services, QWidget *parent)
     createMenus();
     createStatusMenu();
     createKeyboard();
+    createGuideMenu();
 
     // Design client area 11745 x 5745 at 3135, 3600; the menu bar comes on top of it.
     resize(twips::toPx(11745), twips::toPx(5745) + menuBar()->sizeHint().height());
@@ -338,6 +341,48 @@ void BrowserWindow::createKeyboard()
     setTabOrder(view, m_statusCells[0]);
 }
 
+void BrowserWindow::createGuideMenu()
+{
+    Guide *guide = m_services.guide;
+    if (!guide)
+        return;
+    QMenu *menu = menuBar()->addMenu(QStringLiteral("节目单"));
+    menu->setObjectName(QStringLiteral("节目单"));
+    auto add = [this, menu](const QString &caption, auto operation) {
+        QAction *action = menu->addAction(caption);
+        action->setObjectName(caption);
+        connect(action, &QAction::triggered, this, operation);
+    };
+    add(QStringLiteral("全部频道"), [this] { navigateTo(GuidePages::channelsUrl().toString(QUrl::FullyEncoded)); });
+    add(QStringLiteral("搜索节目…"), [this] {
+        const QString text = m_services.dialogs.inputBox(QStringLiteral("要找的节目名称（一个字也可以）："),
+                                                         QStringLiteral("搜索节目"), QString());
+        if (!text.trimmed().isEmpty())
+            navigateTo(GuidePages::searchUrl(text.trimmed()).toString(QUrl::FullyEncoded));
+    });
+    menu->addSeparator();
+    add(QStringLiteral("节目单来源…"), [this, guide] {
+        GuideSourcesDialog dialog(guide->sources(), this);
+        dialog.exec();
+    });
+    add(QStringLiteral("立即更新"), [guide] { guide->updateNow(); });
+
+    connect(&guide->updater(), &GuideUpdater::progress, this, [this](const QString &text) { showGuideStatus(text); });
+    connect(&guide->updater(), &GuideUpdater::finished, this, [this](const QString &text, bool imported) {
+        showGuideStatus(text);
+        // A guide page on view shows the new guide.
+        if (imported && QUrl(m_webView->LocationURL()).scheme() == QLatin1String(GuidePages::Scheme))
+            ignoringRefusal([this] { m_webView->Refresh(); });
+    });
+}
+
+void BrowserWindow::showGuideStatus(const QString &text)
+{
+    m_guideStatus = text;
+    m_guideStatusUntil = m_services.clock.now().addSecs(15);
+    refreshStatus();
+}
+
 void BrowserWindow::runCommand(const QString &name)
 {
     if (auto *action = findChild<QAction *>(name))
@@ -362,6 +407,9 @@ void BrowserWindow::load()
     placeWebViewAtOpening();
     setWindowTitle(QStringLiteral("Browser - ") + m_webView->LocationName());
     m_statusTimer->start();
+    // Sources not checked for half a day are brought up to date once the window is up.
+    if (Guide *guide = m_services.guide)
+        QTimer::singleShot(0, guide, &Guide::updateIfStale);
 }
 
 void BrowserWindow::placeWebViewAtOpening()
@@ -417,7 +465,9 @@ QString BrowserWindow::statusDateTime(const QDateTime &when)
 void BrowserWindow::refreshStatus()
 {
     const QString title = m_webView->LocationName();
-    m_statusCells[0]->setText(title);
+    const bool guideNews = !m_guideStatus.isEmpty()
+        && (m_services.guide->updater().isRunning() || m_services.clock.now() < m_guideStatusUntil);
+    m_statusCells[0]->setText(guideNews ? m_guideStatus : title);
     m_statusCells[1]->setText(statusDateTime(m_services.clock.now()));
     setWindowTitle(QStringLiteral("Browser - ") + title);
     if (m_webView->Busy())

@@ -1,5 +1,6 @@
 #pragma once
 #include <QMainWindow>
+#include <QDateTime>
 #include <QPointer>
 
 #include "panel/LauncherPanel.h"
@@ -59,6 +60,8 @@ protected:
 private:
     void createMenus();
     void createStatusMenu();
+    void createGuideMenu();
+    void showGuideStatus(const QString &text);
     void showGuideDay();
     void chooseOtherDate();
     void navigateTo(const QString &address);
@@ -83,4 +86,6 @@ private:
     QTimer *m_statusTimer;   // Timer1
     QTimer *m_repaintTimer;  // Timer2
     QPointer<LauncherPanel> m_panel;
+    QString m_guideStatus;   // the guide update's progress or outcome, shown in Panel1 a while
+    QDateTime m_guideStatusUntil;
 };

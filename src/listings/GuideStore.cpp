@@ -15,15 +15,15 @@ const char *const Schema = R"sql(
 PRAGMA journal_mode = WAL;
 PRAGMA synchronous = NORMAL;
 CREATE TABLE IF NOT EXISTS channel(
-  id TEXT PRIMARY KEY, name TEXT NOT NULL, names TEXT NOT NULL, icon TEXT, url TEXT, source TEXT NOT NULL);
+  id TEXT PRIMARY KEY, name TEXT NOT NULL, names TEXT NOT NULL, icon TEXT, url TEXT, source INTEGER NOT NULL);
 CREATE TABLE IF NOT EXISTS programme(
   id INTEGER PRIMARY KEY, channel TEXT NOT NULL, start INTEGER NOT NULL, stop INTEGER,
   title TEXT NOT NULL, sub_title TEXT, description TEXT, category TEXT, episode_num TEXT, icon TEXT,
-  source TEXT NOT NULL);
+  source INTEGER NOT NULL);
 CREATE INDEX IF NOT EXISTS programme_channel_start ON programme(channel, start);
 CREATE INDEX IF NOT EXISTS programme_source ON programme(source);
 CREATE TABLE IF NOT EXISTS source(
-  address TEXT PRIMARY KEY, etag TEXT, last_modified TEXT, checked INTEGER, imported INTEGER,
+  id INTEGER PRIMARY KEY, address TEXT UNIQUE NOT NULL, etag TEXT, last_modified TEXT, checked INTEGER, imported INTEGER,
   channels INTEGER, programmes INTEGER, skipped INTEGER);
 CREATE TABLE IF NOT EXISTS meta(key TEXT PRIMARY KEY, value INTEGER);
 CREATE TABLE IF NOT EXISTS search_order(rank INTEGER PRIMARY KEY, programme INTEGER NOT NULL, start INTEGER NOT NULL);
@@ -150,12 +150,22 @@ GuideStore::Import::Import(GuideStore &store, const QString &source, qint64 now)
 {
     if (!store.m_db || !store.exec("BEGIN IMMEDIATE"))
         return;
+    // Rows name their source by its number.
+    Statement addSource(store.prepare("INSERT OR IGNORE INTO source(address) VALUES(?1)"));
+    Statement sourceId(store.prepare("SELECT id FROM source WHERE address = ?1"));
+    if (!addSource || !sourceId)
+        return;
+    addSource.bind(1, source);
+    sourceId.bind(1, source);
+    if (sqlite3_step(addSource.get()) != SQLITE_DONE || !sourceId.step())
+        return;
+    m_sourceId = sourceId.integer(0);
     Statement clearProgrammes(store.prepare("DELETE FROM programme WHERE source = ?1"));
     Statement clearChannels(store.prepare("DELETE FROM channel WHERE source = ?1"));
     if (!clearProgrammes || !clearChannels)
         return;
-    clearProgrammes.bind(1, source);
-    clearChannels.bind(1, source);
+    clearProgrammes.bind(1, m_sourceId);
+    clearChannels.bind(1, m_sourceId);
     if (sqlite3_step(clearProgrammes.get()) != SQLITE_DONE || sqlite3_step(clearChannels.get()) != SQLITE_DONE)
         return;
     m_channel = store.prepare("INSERT OR REPLACE INTO channel(id, name, names, icon, url, source) VALUES(?1, ?2, ?3, ?4, ?5, ?6)");
@@ -182,7 +192,7 @@ void GuideStore::Import::add(const GuideChannel &channel)
     Statement::bindText(m_channel, 3, channel.names.join(u'\n'));
     Statement::bindText(m_channel, 4, channel.icon);
     Statement::bindText(m_channel, 5, channel.url);
-    Statement::bindText(m_channel, 6, m_source);
+    sqlite3_bind_int64(m_channel, 6, m_sourceId);
     m_ok = sqlite3_step(m_channel) == SQLITE_DONE;
     sqlite3_reset(m_channel);
 }
@@ -207,7 +217,7 @@ void GuideStore::Import::add(const GuideProgramme &p)
     Statement::bindText(m_programme, 7, p.category);
     Statement::bindText(m_programme, 8, p.episodeNum);
     Statement::bindText(m_programme, 9, p.icon);
-    Statement::bindText(m_programme, 10, m_source);
+    sqlite3_bind_int64(m_programme, 10, m_sourceId);
     m_ok = sqlite3_step(m_programme) == SQLITE_DONE;
     sqlite3_reset(m_programme);
 }
@@ -222,14 +232,14 @@ bool GuideStore::Import::commit(const Source &record)
         " WHERE n.channel = programme.channel AND n.start > programme.start)"
         " WHERE stop IS NULL AND source = ?1"));
     Statement saveSource(m_store.prepare(
-        "INSERT OR REPLACE INTO source(address, etag, last_modified, checked, imported, channels, programmes, skipped)"
-        " VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)"));
+        "UPDATE source SET etag = ?2, last_modified = ?3, checked = ?4, imported = ?5, channels = ?6,"
+        " programmes = ?7, skipped = ?8 WHERE id = ?1"));
     if (!fillStops || !saveSource)
         return false;
-    fillStops.bind(1, m_source);
+    fillStops.bind(1, m_sourceId);
     if (sqlite3_step(fillStops.get()) != SQLITE_DONE)
         return false;
-    saveSource.bind(1, m_source);
+    saveSource.bind(1, m_sourceId);
     saveSource.bind(2, record.etag);
     saveSource.bind(3, record.lastModified);
     saveSource.bind(4, record.checked);

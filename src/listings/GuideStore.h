@@ -13,8 +13,8 @@ struct sqlite3_stmt;
 // so readers keep seeing the committed guide while an import writes. Schema (stable, for other
 // tools too): channel(id, name = the first display-name, names = all of them, one a line, icon,
 // url, source), programme(id, channel, start, stop, title, sub_title, description, category,
-// episode_num, icon, source) with times as Unix seconds (UTC), source(address, etag,
-// last_modified, checked, imported, channels, programmes, skipped).
+// episode_num, icon, source) with times as Unix seconds (UTC), source(id, address, etag,
+// last_modified, checked, imported, channels, programmes, skipped); source columns hold source.id.
 class GuideStore
 {
 public:
@@ -78,6 +78,7 @@ public:
     private:
         GuideStore &m_store;
         QString m_source;
+        qint64 m_sourceId = 0;
         qint64 m_oldest;
         bool m_ok = false;
         bool m_done = false;

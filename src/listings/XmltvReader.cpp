@@ -321,7 +321,9 @@ void XMLCALL onEnd(void *data, const XML_Char *)
         // Line breaks and the indentation around them go, as the reference tools do; spaces
         // within a line are the text's own.
         static const QRegularExpression lineBreak(QStringLiteral("\\s*\\n\\s*"));
-        const QString value = QString::fromUtf8(s.text).trimmed().replace(lineBreak, QStringLiteral(" "));
+        QString value = QString::fromUtf8(s.text).trimmed();
+        if (value.contains(u'\n'))
+            value.replace(lineBreak, QStringLiteral(" "));
         switch (s.field) {
         case Field::DisplayName:
             if (!value.isEmpty())

@@ -2,17 +2,20 @@
 
 #include "web/WebEngine.h"
 #include "guides/GuideDay.h"
+#include "listings/Guide.h"
 #include "platform/AppServices.h"
 #include "platform/Clock.h"
 #include "platform/QtDialogs.h"
 #include "platform/QtMenuPopper.h"
 #include "platform/QtProcessLauncher.h"
 #include "platform/QtTranslations.h"
+#include "profile/ProfileLocation.h"
 #include "startup/StartupChain.h"
 
 #include <QApplication>
 #include <QFont>
 #include <QIcon>
+#include <QStandardPaths>
 
 void program::prepare()
 {
@@ -41,8 +44,16 @@ int program::run(QApplication &app)
     SystemClock clock;
     GuideDay guideDay(clock);
     QtMenuPopper menus;
-    const AppServices services{QCoreApplication::applicationDirPath(), dialogs, processes, clock, guideDay, menus,
-                               &webengine::create};
+    const QString programDir = QCoreApplication::applicationDirPath();
+    // The guide's store lies beside the user's other files; downloads are a cache.
+    Guide guide(Guide::Settings{programDir,
+                                ProfileLocation(programDir).writeDirectory() + QStringLiteral("/guide.sqlite"),
+                                QStandardPaths::writableLocation(QStandardPaths::CacheLocation),
+                                [&clock] { return clock.now().toSecsSinceEpoch(); },
+                                [&guideDay] { return guideDay.date(); }});
+    webengine::serveOwnPages([&guide](const QUrl &url) { return guide.page(url); });
+    AppServices services{programDir, dialogs, processes, clock, guideDay, menus, &webengine::create};
+    services.guide = &guide;
 
     StartupChain chain(services, &StartupChain::endProgramAtOnce);
     chain.start();

@@ -1,6 +1,10 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
+#include <QUrl>
+
+#include <functional>
 
 class QWidget;
 class WebView;
@@ -12,6 +16,10 @@ namespace webengine {
 QString startProblem();
 // What the engine needs before the QApplication exists (platform plugin, rendering).
 void prepare();
+// The program's own pages under the orvinta: scheme, answered by the given function, once, before
+// the first view. Only the program and local pages reach them: web content can neither link to,
+// embed nor fetch them.
+void serveOwnPages(std::function<QByteArray(const QUrl &)> pages);
 // A new web view whose widget is a child of parent.
 WebView *create(QWidget *parent);
 } // namespace webengine

@@ -5,7 +5,31 @@
 #include "platform/RenderNode.h"
 
 #include <QCoreApplication>
+#include <QBuffer>
 #include <QQuickWindow>
+#include <QWebEngineProfile>
+#include <QWebEngineUrlRequestJob>
+#include <QWebEngineUrlScheme>
+#include <QWebEngineUrlSchemeHandler>
+
+namespace {
+// Answers the program's own scheme from the function the program gave.
+class OwnPagesHandler : public QWebEngineUrlSchemeHandler
+{
+public:
+    explicit OwnPagesHandler(std::function<QByteArray(const QUrl &)> pages, QObject *parent)
+        : QWebEngineUrlSchemeHandler(parent), m_pages(std::move(pages)) {}
+    void requestStarted(QWebEngineUrlRequestJob *job) override
+    {
+        auto *body = new QBuffer(job);
+        body->setData(m_pages(job->requestUrl()));
+        job->reply("text/html", body);
+    }
+
+private:
+    std::function<QByteArray(const QUrl &)> m_pages;
+};
+} // namespace
 
 QString webengine::startProblem()
 {
@@ -14,6 +38,11 @@ QString webengine::startProblem()
 
 void webengine::prepare()
 {
+    // Local: pages from the web cannot load the program's own pages in any way.
+    QWebEngineUrlScheme own("orvinta");
+    own.setSyntax(QWebEngineUrlScheme::Syntax::Path);
+    own.setFlags(QWebEngineUrlScheme::LocalScheme);
+    QWebEngineUrlScheme::registerScheme(own);
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     // Without a GPU, OpenGL runs on a software rasteriser that composes the whole browser window
     // for every repaint of the status bar's clock; the software scene graph redraws only what
@@ -25,4 +54,10 @@ void webengine::prepare()
 WebView *webengine::create(QWidget *parent)
 {
     return new EngineWebView(parent);
+}
+
+void webengine::serveOwnPages(std::function<QByteArray(const QUrl &)> pages)
+{
+    QWebEngineProfile *profile = QWebEngineProfile::defaultProfile();
+    profile->installUrlSchemeHandler("orvinta", new OwnPagesHandler(std::move(pages), profile));
 }

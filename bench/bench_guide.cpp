@@ -1,0 +1,132 @@
+// The guide's figures for one XMLTV file: the import as the program runs it (the updater on its
+// worker thread, the event loop ticking every 10 ms beside it), the memory it adds, then the
+// pages made from the store. Prints one JSON object.
+#include "listings/GuidePages.h"
+#include "listings/GuideStore.h"
+#include "listings/GuideUpdater.h"
+#include "listings/XmltvReader.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+long residentKiB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    status.open(QIODevice::ReadOnly);
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toLong();
+    return 0;
+}
+
+long peakKiB()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+template <typename F> double medianMs(int runs, F work, double *worst = nullptr)
+{
+    std::vector<double> times;
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer t;
+        t.start();
+        work(i);
+        times.push_back(double(t.nsecsElapsed()) / 1e6);
+    }
+    std::sort(times.begin(), times.end());
+    if (worst)
+        *worst = times.back();
+    return times[times.size() / 2];
+}
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: bench_guide FILE [day yyyy-mm-dd]\n");
+        return 2;
+    }
+    const QString file = QString::fromLocal8Bit(argv[1]);
+    const QDate day = argc > 2 ? QDate::fromString(QString::fromLatin1(argv[2]), Qt::ISODate) : QDate(2026, 12, 13);
+    const qint64 now = QDateTime(day, QTime(20, 0)).toSecsSinceEpoch();
+    QTemporaryDir dir;
+    const QString storePath = dir.filePath(QStringLiteral("guide.sqlite"));
+    QJsonObject out;
+
+    {
+        // The reading alone, nothing stored: how much of the import is the parser's.
+        QFile input(file);
+        input.open(QIODevice::ReadOnly);
+        XmltvReader::Sink sink{[](GuideChannel &&) {}, [](GuideProgramme &&) {}, [](qint64) { return true; }};
+        QElapsedTimer t;
+        t.start();
+        XmltvReader().read(input, sink);
+        out[QStringLiteral("read_only_ms")] = double(t.nsecsElapsed()) / 1e6;
+    }
+    const long before = residentKiB();
+    GuideUpdater updater(GuideUpdater::Settings{storePath, dir.filePath(QStringLiteral("cache")), [now] { return now; }});
+    QElapsedTimer clock;
+    qint64 lastTick = 0, largestGap = 0;
+    QTimer ticker;
+    ticker.setInterval(10);
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        const qint64 t = clock.elapsed();
+        largestGap = std::max(largestGap, t - lastTick);
+        lastTick = t;
+    });
+    QObject::connect(&updater, &GuideUpdater::finished, [&](const QString &text, bool) {
+        out[QStringLiteral("import_ms")] = double(clock.nsecsElapsed()) / 1e6;
+        out[QStringLiteral("outcome")] = text;
+    });
+    QObject::connect(&updater, &GuideUpdater::searchIndexReady, [&] {
+        out[QStringLiteral("index_ms")] = double(clock.nsecsElapsed()) / 1e6;
+        app.quit();
+    });
+    clock.start();
+    ticker.start();
+    updater.update({file});
+    app.exec();
+    out[QStringLiteral("ui_largest_gap_ms")] = double(largestGap);
+    out[QStringLiteral("import_added_peak_mib")] = double(peakKiB() - before) / 1024.0;
+
+    GuideStore store(storePath);
+    store.open();
+    GuidePages pages(GuidePages::Context{[&store] { return &store; }, [day] { return day; }, [now] { return now; }});
+    const auto channels = store.channels();
+    out[QStringLiteral("programmes")] = double(store.programmeCount());
+    double worst = 0;
+    out[QStringLiteral("day_page_ms")] = medianMs(std::min<int>(50, int(channels.size())), [&](int i) {
+        pages.render(GuidePages::channelUrl(channels[i % channels.size()].id, day));
+    }, &worst);
+    out[QStringLiteral("day_page_worst_ms")] = worst;
+    const QStringList queries[] = {{QStringLiteral("球"), QStringLiteral("新"), QStringLiteral("剧")},
+                                   {QStringLiteral("足球"), QStringLiteral("新闻"), QStringLiteral("天气")},
+                                   {QStringLiteral("足球之夜"), QStringLiteral("天气预报"), QStringLiteral("没有这个节目")}};
+    const char *names[] = {"search_1_char_ms", "search_2_chars_ms", "search_3plus_chars_ms"};
+    for (int k = 0; k < 3; ++k) {
+        double slowest = 0;
+        for (const QString &q : queries[k]) {
+            double w = 0;
+            medianMs(5, [&](int) { pages.render(GuidePages::searchUrl(q)); }, &w);
+            slowest = std::max(slowest, w);
+        }
+        out[QString::fromLatin1(names[k])] = slowest;
+    }
+    std::printf("%s\n", QJsonDocument(out).toJson(QJsonDocument::Compact).constData());
+    return 0;
+}

@@ -1,0 +1,32 @@
+#pragma once
+#include <QDialog>
+
+class GuideSources;
+class QListWidget;
+class QPushButton;
+
+// 节目单来源…: the user's XMLTV sources, web addresses and local files, added and removed here
+// and stored at once; a source that cannot be kept is refused with a reason.
+class GuideSourcesDialog : public QDialog
+{
+    Q_OBJECT
+public:
+    GuideSourcesDialog(GuideSources &sources, QWidget *parent);
+
+    // Adds a source as the user typed or chose it; false, with a message, when it is not one.
+    bool addSource(const QString &text);
+    void removeSelected();
+    QStringList sources() const;
+
+signals:
+    void changed();
+
+private:
+    void addAddress();
+    void addFile();
+    bool save(const QStringList &list);
+
+    GuideSources &m_sources;
+    QListWidget *m_list;
+    QPushButton *m_remove;
+};

@@ -1,0 +1,232 @@
+#include "listings/GuidePages.h"
+
+#include "listings/GuideStore.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QLocale>
+#include <QUrlQuery>
+
+namespace {
+
+QString esc(const QString &text)
+{
+    return text.toHtmlEscaped();
+}
+
+QString link(const QUrl &url, const QString &text)
+{
+    return QStringLiteral("<a href=\"%1\">%2</a>").arg(esc(QString::fromUtf8(url.toEncoded())), esc(text));
+}
+
+QString dayText(const QDate &day)
+{
+    static const char16_t *const weekdays[] = {u"一", u"二", u"三", u"四", u"五", u"六", u"日"};
+    return QStringLiteral("%1年%2月%3日 星期%4")
+        .arg(day.year()).arg(day.month()).arg(day.day())
+        .arg(QString::fromUtf16(weekdays[day.dayOfWeek() - 1]));
+}
+
+QString clock(qint64 seconds)
+{
+    return QDateTime::fromSecsSinceEpoch(seconds).toString(QStringLiteral("HH:mm"));
+}
+
+QString page(const QString &title, const QString &body)
+{
+    return QStringLiteral(
+               "<!DOCTYPE html><html lang=\"zh-CN\"><head><meta charset=\"utf-8\">"
+               "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; style-src 'unsafe-inline'; "
+               "form-action orvinta:\">"
+               "<title>%1</title><style>"
+               "body{font-family:'Noto Sans CJK SC','WenQuanYi Zen Hei',sans-serif;margin:1em 2em;color:#222}"
+               "h1{font-size:1.4em} h2{font-size:1.15em;margin-top:1.2em} nav a{margin-right:1em}"
+               "table{border-collapse:collapse;width:100%} td{padding:.25em .5em;vertical-align:top;border-bottom:1px solid #ddd}"
+               "td.time{white-space:nowrap;width:6em;color:#555} tr.now{background:#fff3c4;font-weight:bold}"
+               ".cat{color:#777;font-size:.9em} .desc{color:#444;font-size:.9em} .note{color:#777}"
+               "</style></head><body>%2</body></html>")
+        .arg(esc(title), body);
+}
+
+QString menu()
+{
+    return QStringLiteral("<nav>%1 %2</nav>")
+        .arg(link(GuidePages::channelsUrl(), QStringLiteral("全部频道")),
+             link(GuidePages::searchUrl({}), QStringLiteral("搜索节目")));
+}
+
+QString searchForm(const QString &action, const QString &value, const QString &button)
+{
+    return QStringLiteral("<form action=\"%1\" method=\"get\"><input name=\"q\" value=\"%2\" size=\"30\"> "
+                          "<button type=\"submit\">%3</button></form>")
+        .arg(action, esc(value), button);
+}
+
+QString programmeRow(const GuideStore::Programme &p, bool onAir)
+{
+    QString title = esc(p.title);
+    if (!p.subTitle.isEmpty())
+        title += QStringLiteral(" · ") + esc(p.subTitle);
+    QString extra;
+    if (!p.category.isEmpty())
+        extra += QStringLiteral(" <span class=\"cat\">%1</span>").arg(esc(p.category));
+    if (!p.desc.isEmpty())
+        extra += QStringLiteral("<div class=\"desc\">%1</div>").arg(esc(p.desc));
+    const QString time = p.stop ? clock(p.start) + QStringLiteral("–") + clock(*p.stop) : clock(p.start);
+    return QStringLiteral("<tr%1><td class=\"time\">%2</td><td>%3%4</td></tr>")
+        .arg(onAir ? QStringLiteral(" class=\"now\"") : QString(), time, title, extra);
+}
+
+} // namespace
+
+GuidePages::GuidePages(Context context) : m_context(std::move(context)) {}
+
+QUrl GuidePages::channelsUrl(const QString &filter)
+{
+    QUrl url(QStringLiteral("orvinta:channels"));
+    if (!filter.isEmpty())
+        url.setQuery(QUrlQuery{{QStringLiteral("q"), filter}});
+    return url;
+}
+
+QUrl GuidePages::channelUrl(const QString &channel, const QDate &day)
+{
+    QUrl url(QStringLiteral("orvinta:channel"));
+    QUrlQuery query;
+    query.addQueryItem(QStringLiteral("id"), QString(channel).replace(u'+', QStringLiteral("%2B")));
+    if (day.isValid())
+        query.addQueryItem(QStringLiteral("day"), day.toString(Qt::ISODate));
+    url.setQuery(query);
+    return url;
+}
+
+QUrl GuidePages::searchUrl(const QString &text)
+{
+    QUrl url(QStringLiteral("orvinta:search"));
+    if (!text.isEmpty())
+        url.setQuery(QUrlQuery{{QStringLiteral("q"), QString(text).replace(u'+', QStringLiteral("%2B"))}});
+    return url;
+}
+
+QByteArray GuidePages::render(const QUrl &url) const
+{
+    // A form sends spaces as "+".
+    const QUrlQuery query(url.query(QUrl::FullyEncoded).replace(u'+', QStringLiteral("%20")));
+    auto item = [&](const char *name) {
+        return query.queryItemValue(QString::fromLatin1(name), QUrl::FullyDecoded);
+    };
+    GuideStore *store = m_context.store ? m_context.store() : nullptr;
+    const QString name = url.path();
+    if (!store)
+        return page(QStringLiteral("节目单"),
+                    QStringLiteral("<h1>节目单</h1><p>无法打开节目单数据库。</p>")).toUtf8();
+    if (name == u"channels")
+        return channelsPage(*store, item("q")).toUtf8();
+    if (name == u"channel")
+        return channelPage(*store, item("id"), QDate::fromString(item("day"), Qt::ISODate)).toUtf8();
+    if (name == u"search")
+        return searchPage(*store, item("q")).toUtf8();
+    return page(QStringLiteral("找不到网页"), menu() + QStringLiteral("<h1>找不到网页</h1><p>%1</p>")
+                                                    .arg(esc(url.toDisplayString()))).toUtf8();
+}
+
+QString GuidePages::channelsPage(GuideStore &store, const QString &filter) const
+{
+    const QList<GuideStore::Channel> channels = store.channels();
+    QString body = menu() + QStringLiteral("<h1>全部频道</h1>")
+        + searchForm(QStringLiteral("orvinta:channels"), filter, QStringLiteral("查找频道"));
+    if (channels.isEmpty()) {
+        body += QStringLiteral("<p class=\"note\">还没有节目单。请在菜单 节目单 › 节目单来源… 中添加 XMLTV 节目单的网址或文件。</p>");
+        return page(QStringLiteral("全部频道"), body);
+    }
+    const QDate day = m_context.guideDay();
+    QString list;
+    int shown = 0;
+    for (const auto &channel : channels) {
+        if (!filter.isEmpty()) {
+            bool match = false;
+            for (const QString &n : channel.names)
+                match = match || n.contains(filter, Qt::CaseInsensitive);
+            if (!match)
+                continue;
+        }
+        ++shown;
+        list += QStringLiteral("<li>%1 <span class=\"note\">%2 个节目</span></li>")
+                    .arg(link(channelUrl(channel.id, day), channel.name))
+                    .arg(channel.programmes);
+    }
+    body += QStringLiteral("<p class=\"note\">%1 个频道</p><ul>%2</ul>").arg(shown).arg(list);
+    return page(QStringLiteral("全部频道"), body);
+}
+
+QString GuidePages::channelPage(GuideStore &store, const QString &id, QDate day) const
+{
+    const auto channel = store.channel(id);
+    if (!channel)
+        return page(QStringLiteral("节目单"), menu() + QStringLiteral("<h1>没有这个频道</h1><p>%1</p>").arg(esc(id)));
+    if (!day.isValid())
+        day = m_context.guideDay();
+    const qint64 from = day.startOfDay().toSecsSinceEpoch();
+    const qint64 to = day.addDays(1).startOfDay().toSecsSinceEpoch();
+    const qint64 now = m_context.now();
+    QString heading = esc(channel->name);
+    if (!channel->url.isEmpty() && QUrl(channel->url).scheme().startsWith(u"http"))
+        heading = link(QUrl(channel->url), channel->name);
+    QString body = menu() + QStringLiteral("<h1>%1</h1><h2>%2</h2><p>%3 %4</p>")
+                                .arg(heading, esc(dayText(day)),
+                                     link(channelUrl(id, day.addDays(-1)), QStringLiteral("« 前一天")),
+                                     link(channelUrl(id, day.addDays(1)), QStringLiteral("后一天 »")));
+    const auto programmes = store.programmes(id, from, to);
+    if (programmes.isEmpty()) {
+        body += QStringLiteral("<p class=\"note\">这一天没有节目。</p>");
+    } else {
+        body += QStringLiteral("<table>");
+        for (const auto &p : programmes)
+            body += programmeRow(p, p.start <= now && now < p.stop.value_or(p.start));
+        body += QStringLiteral("</table>");
+    }
+    return page(channel->name + QStringLiteral(" ") + dayText(day), body);
+}
+
+QString GuidePages::searchPage(GuideStore &store, const QString &text) const
+{
+    QString body = menu() + QStringLiteral("<h1>搜索节目</h1>")
+        + searchForm(QStringLiteral("orvinta:search"), text, QStringLiteral("搜索"));
+    if (text.trimmed().isEmpty())
+        return page(QStringLiteral("搜索节目"), body);
+    if (!store.searchReady())
+        body += QStringLiteral("<p class=\"note\">正在建立搜索索引，结果可能不全……</p>");
+    const qint64 from = QDateTime::fromSecsSinceEpoch(m_context.now()).date().startOfDay().toSecsSinceEpoch();
+    const auto found = store.search(text, from, SearchLimit);
+    if (found.isEmpty()) {
+        body += QStringLiteral("<p>没有找到“%1”。</p>").arg(esc(text));
+        return page(QStringLiteral("搜索节目"), body);
+    }
+    body += QStringLiteral("<p class=\"note\">找到 %1 个节目%2。</p>")
+                .arg(found.size())
+                .arg(found.size() >= SearchLimit ? QStringLiteral("（只列出最早的 %1 个）").arg(SearchLimit) : QString());
+    // Grouped by day, then by channel within the day (channels in the order they first come on).
+    const qint64 now = m_context.now();
+    for (qsizetype i = 0; i < found.size();) {
+        const QDate day = QDateTime::fromSecsSinceEpoch(found[i].start).date();
+        qsizetype end = i;
+        while (end < found.size() && QDateTime::fromSecsSinceEpoch(found[end].start).date() == day)
+            ++end;
+        body += QStringLiteral("<h2>%1</h2>").arg(esc(dayText(day)));
+        QStringList order;
+        QHash<QString, QString> rows;
+        for (qsizetype k = i; k < end; ++k) {
+            const auto &p = found[k];
+            if (!rows.contains(p.channel)) {
+                order << p.channel;
+                rows[p.channel] = QStringLiteral("<h3>%1</h3><table>")
+                                      .arg(link(channelUrl(p.channel, day), p.channelName.isEmpty() ? p.channel : p.channelName));
+            }
+            rows[p.channel] += programmeRow(p, p.start <= now && now < p.stop.value_or(p.start));
+        }
+        for (const QString &channel : order)
+            body += rows[channel] + QStringLiteral("</table>");
+        i = end;
+    }
+    return page(QStringLiteral("搜索节目：") + text, body);
+}

@@ -1,0 +1,23 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+
+// The user's XMLTV sources: web addresses or local files, kept in UserSettings.dat, section
+// XMLTV, keys SOURCE1, SOURCE2, … in order.
+class GuideSources
+{
+public:
+    explicit GuideSources(QString programDir);
+
+    QStringList list() const;
+    // Stores the whole list; false (with the reason) when the file could not take it.
+    bool store(const QStringList &sources, QString *why = nullptr) const;
+
+    // A source as the user gave it, made into one the program keeps: an http(s) address or an
+    // absolute local path (a file: URL becomes its path). Empty when it is neither.
+    static QString normalised(const QString &text);
+    static bool isWebAddress(const QString &source);
+
+private:
+    QString m_programDir;
+};
