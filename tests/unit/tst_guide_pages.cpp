@@ -1,0 +1,172 @@
+#include "listings/GuideImport.h"
+#include "listings/GuidePages.h"
+#include "listings/GuideSources.h"
+#include "listings/GuideStore.h"
+
+#include <QBuffer>
+#include <QTemporaryDir>
+#include <QTimeZone>
+#include <QTest>
+
+namespace {
+// A guide whose texts try to break out of the page, and a channel id with a "+".
+const QByteArray Hostile = R"(<?xml version="1.0" encoding="UTF-8"?>
+<tv>
+<channel id="cctv5+.cn"><display-name>CCTV-5+ &lt;script&gt;alert(1)&lt;/script&gt;</display-name>
+<url>javascript:alert(1)</url></channel>
+<channel id="news.cn"><display-name>新闻台</display-name><url>http://news.example.cn/</url></channel>
+<programme start="20261213100000 +0800" stop="20261213110000 +0800" channel="cctv5+.cn">
+<title>&lt;img src=x onerror=alert(1)&gt; 足球</title><desc>"quoted" &amp; 'single'</desc></programme>
+<programme start="20261213110000 +0800" stop="20261213120000 +0800" channel="cctv5+.cn"><title>篮球</title></programme>
+<programme start="20261214100000 +0800" stop="20261214110000 +0800" channel="cctv5+.cn"><title>明日足球</title></programme>
+<programme start="20261213100000 +0800" stop="20261213110000 +0800" channel="news.cn"><title>足球新闻</title></programme>
+</tv>
+)";
+} // namespace
+
+class TestGuidePages : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    std::unique_ptr<GuideStore> m_store;
+    QDate m_day{2026, 12, 13};
+    qint64 m_now = 0;
+
+    QString render(const QUrl &url)
+    {
+        GuidePages pages(GuidePages::Context{[this] { return m_store.get(); }, [this] { return m_day; },
+                                             [this] { return m_now; }});
+        return QString::fromUtf8(pages.render(url));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        qputenv("TZ", "Asia/Shanghai");
+        m_now = QDateTime(QDate(2026, 12, 13), QTime(10, 30), QTimeZone("Asia/Shanghai")).toSecsSinceEpoch();
+        m_store = std::make_unique<GuideStore>(m_dir.filePath(QStringLiteral("guide.sqlite")));
+        QVERIFY(m_store->open());
+        QBuffer file;
+        file.setData(Hostile);
+        file.open(QIODevice::ReadOnly);
+        GuideStore::Source source;
+        source.address = QStringLiteral("test");
+        QVERIFY(importGuide(file, *m_store, source, m_now).ok);
+        QVERIFY(m_store->rebuildSearchIndex());
+    }
+
+    // Every page: escaped texts, no script allowed, nothing loaded from elsewhere.
+    void pagesAreInert_data()
+    {
+        QTest::addColumn<QUrl>("url");
+        QTest::newRow("channels") << GuidePages::channelsUrl();
+        QTest::newRow("channels filtered") << GuidePages::channelsUrl(QStringLiteral("<b>"));
+        QTest::newRow("channel") << GuidePages::channelUrl(QStringLiteral("cctv5+.cn"), m_day);
+        QTest::newRow("search") << GuidePages::searchUrl(QStringLiteral("足球"));
+        QTest::newRow("search for markup") << GuidePages::searchUrl(QStringLiteral("<script>"));
+        QTest::newRow("unknown") << QUrl(QStringLiteral("orvinta:nothing?<x>"));
+    }
+    void pagesAreInert()
+    {
+        QFETCH(QUrl, url);
+        const QString html = render(url);
+        QVERIFY(html.contains(QStringLiteral("Content-Security-Policy\" content=\"default-src 'none'")));
+        QVERIFY2(!html.contains(QStringLiteral("<script")) && !html.contains(QStringLiteral("<img"))
+                     && !html.contains(QStringLiteral("<b>")) && !html.contains(QStringLiteral("javascript:")),
+                 qPrintable(html));
+    }
+
+    void channelDay()
+    {
+        // No day given: the guide day; "+" in the id survives the address.
+        m_day = QDate(2026, 12, 13);
+        const QString today = render(GuidePages::channelUrl(QStringLiteral("cctv5+.cn")));
+        QVERIFY(today.contains(QStringLiteral("2026年12月13日 星期日")));
+        QVERIFY(today.contains(QStringLiteral("篮球")));
+        QVERIFY(!today.contains(QStringLiteral("明日足球")));
+        // On air now, in local time.
+        QVERIFY(today.contains(QStringLiteral("<tr class=\"now\"><td class=\"time\">10:00–11:00</td>")));
+        QVERIFY(today.contains(QStringLiteral("&lt;img src=x onerror=alert(1)&gt; 足球")));
+        QVERIFY(today.contains(QStringLiteral("&quot;quoted&quot; &amp; &#39;single&#39;")) || today.contains(QStringLiteral("&quot;quoted&quot; &amp; 'single'")));
+        // Links to the neighbouring days.
+        QVERIFY(today.contains(QStringLiteral("day=2026-12-14")) && today.contains(QStringLiteral("day=2026-12-12")));
+
+        m_day = QDate(2026, 12, 14);
+        const QString tomorrow = render(GuidePages::channelUrl(QStringLiteral("cctv5+.cn")));
+        QVERIFY(tomorrow.contains(QStringLiteral("明日足球")));
+        QVERIFY(!tomorrow.contains(QStringLiteral("class=\"now\"")));
+        m_day = QDate(2026, 12, 13);
+
+        QVERIFY(render(GuidePages::channelUrl(QStringLiteral("news.cn")))
+                    .contains(QStringLiteral("<a href=\"http://news.example.cn/\">新闻台</a>")));
+        QVERIFY(render(GuidePages::channelUrl(QStringLiteral("missing.cn"))).contains(QStringLiteral("没有这个频道")));
+    }
+
+    void searchGroupsByDayAndChannel()
+    {
+        const QString html = render(GuidePages::searchUrl(QStringLiteral("足球")));
+        const qsizetype day13 = html.indexOf(QStringLiteral("<h2>2026年12月13日 星期日</h2>"));
+        const qsizetype day14 = html.indexOf(QStringLiteral("<h2>2026年12月14日 星期一</h2>"));
+        QVERIFY(day13 > 0 && day14 > day13);
+        QCOMPARE(html.count(QStringLiteral("<h3>")), 3); // two channels on the 13th, one on the 14th
+        QVERIFY(html.indexOf(QStringLiteral("明日足球")) > day14);
+        // A form sends spaces as "+": the query has a space, not a plus.
+        QVERIFY(render(QUrl(QStringLiteral("orvinta:search?q=%E8%B6%B3+%E7%90%83"))).contains(QStringLiteral("value=\"足 球\"")));
+        QVERIFY(render(GuidePages::searchUrl(QStringLiteral("网球"))).contains(QStringLiteral("没有找到“网球”")));
+    }
+
+    void channelsFilter()
+    {
+        const QString html = render(GuidePages::channelsUrl(QStringLiteral("新闻")));
+        QVERIFY(html.contains(QStringLiteral("新闻台")));
+        QVERIFY(!html.contains(QStringLiteral("CCTV-5+")));
+        QVERIFY(html.contains(QStringLiteral("1 个频道")));
+    }
+
+    void noStore()
+    {
+        GuidePages pages(GuidePages::Context{[] { return static_cast<GuideStore *>(nullptr); },
+                                             [] { return QDate(2026, 12, 13); }, [] { return qint64(0); }});
+        QVERIFY(QString::fromUtf8(pages.render(GuidePages::channelsUrl())).contains(QStringLiteral("无法打开节目单数据库")));
+    }
+
+    void sourcesNormalised_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("kept");
+        QTest::newRow("https") << " https://epg.example.cn/guide.xml.gz " << "https://epg.example.cn/guide.xml.gz";
+        QTest::newRow("http, upper case scheme") << "HTTP://epg.example.cn/a.xml" << "http://epg.example.cn/a.xml";
+        QTest::newRow("path") << "/home/user/节目单/../guide.xml" << "/home/user/guide.xml";
+        QTest::newRow("file URL") << "file:///home/user/%E8%8A%82.xml" << "/home/user/节.xml";
+        QTest::newRow("relative path") << "guide.xml" << "";
+        QTest::newRow("ftp") << "ftp://example.cn/guide.xml" << "";
+        QTest::newRow("no host") << "http:///guide.xml" << "";
+    }
+    void sourcesNormalised()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, kept);
+        QCOMPARE(GuideSources::normalised(text), kept);
+    }
+
+    void sourcesStoredInOrder()
+    {
+        QTemporaryDir programDir;
+        GuideSources sources(programDir.path());
+        QVERIFY(sources.list().isEmpty());
+        const QStringList three{QStringLiteral("https://a.cn/1.xml"), QStringLiteral("/tmp/节目单.xml"),
+                                QStringLiteral("http://b.cn/2.xml.gz")};
+        QVERIFY(sources.store(three));
+        QCOMPARE(sources.list(), three);
+        QVERIFY(sources.store({three[2]}));
+        QCOMPARE(sources.list(), QStringList{three[2]});
+        QFile file(programDir.filePath(QStringLiteral("UserSettings.dat")));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(file.readAll().contains("[XMLTV]\r\nSOURCE1=http://b.cn/2.xml.gz\r\n"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestGuidePages)
+#include "tst_guide_pages.moc"
