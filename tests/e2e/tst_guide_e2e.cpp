@@ -1,0 +1,221 @@
+// The XMLTV guide in the real program and the real web engine: a source on a local server is
+// imported at start, its pages open in the browser window, and web content cannot reach them.
+#include "listings/GuideStore.h"
+#include "web/WebEngine.h"
+#include "web/WebView.h"
+#include "support/ProgramSession.h"
+#include "support/TempProgramDir.h"
+
+#include <QApplication>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QtTest>
+
+#include <atomic>
+
+using namespace windows;
+using namespace keys;
+
+namespace {
+// The status bar menu: 今天的节目, 明天的节目, 后天的节目, 其他日期…, separator, 输入网址….
+const QStringList Tomorrow = {Down, Down, Return};
+const QStringList EnterAddress = {Up, Return};
+
+QString xmltvTime(const QDateTime &local)
+{
+    return local.toUTC().toString(QStringLiteral("yyyyMMddHHmmss")) + QStringLiteral(" +0000");
+}
+
+// Today's and tomorrow's programmes of one channel, at local noon, gzip-compressed.
+QByteArray guideFile()
+{
+    const QDate today = QDate::currentDate();
+    QString xml = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<tv>\n"
+                                 "<channel id=\"cctv5.cctv.cn\"><display-name lang=\"zh\">CCTV-5 体育</display-name></channel>\n");
+    const char16_t *titles[] = {u"今日足球", u"明日足球"};
+    for (int d = 0; d < 2; ++d) {
+        const QDateTime noon(today.addDays(d), QTime(12, 0));
+        xml += QStringLiteral("<programme start=\"%1\" stop=\"%2\" channel=\"cctv5.cctv.cn\"><title lang=\"zh\">%3</title></programme>\n")
+                   .arg(xmltvTime(noon), xmltvTime(noon.addSecs(3600)), QString::fromUtf16(titles[d]));
+    }
+    xml += QStringLiteral("</tv>\n");
+    QProcess gzip;
+    gzip.start(QStringLiteral("gzip"), {QStringLiteral("-c")});
+    gzip.write(xml.toUtf8());
+    gzip.closeWriteChannel();
+    gzip.waitForFinished();
+    return gzip.readAllStandardOutput();
+}
+
+// Serves the guide (with an ETag) and a web page that tries every way to reach the program's
+// own pages; keeps the request targets.
+class Server : public QObject
+{
+public:
+    Server()
+    {
+        connect(&m_server, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket *socket = m_server.nextPendingConnection()) {
+                connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
+                    m_buffers[socket] += socket->readAll();
+                    if (!m_buffers[socket].contains("\r\n\r\n"))
+                        return;
+                    const QByteArray target = m_buffers[socket].split(' ').value(1);
+                    m_buffers.remove(socket);
+                    targets << QString::fromLatin1(target);
+                    QByteArray type = "text/html; charset=utf-8", body;
+                    if (target == "/guide.xml.gz") {
+                        type = "application/gzip";
+                        body = guideFile();
+                    } else {
+                        body = "<!DOCTYPE html><html><head><title>attack</title></head><body>"
+                               "<a id=\"l\" href=\"orvinta:channels\">link</a>"
+                               "<iframe src=\"orvinta:channels\"></iframe><img src=\"orvinta:search?q=x\">"
+                               "<script>"
+                               "fetch('orvinta:channels').then(() => document.title = 'fetched',"
+                               " () => document.title = 'refused');"
+                               "document.getElementById('l').click();"
+                               "</script></body></html>";
+                    }
+                    socket->write("HTTP/1.1 200 OK\r\nContent-Type: " + type + "\r\nETag: \"1\"\r\nConnection: close\r\n"
+                                  "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body);
+                    socket->disconnectFromHost();
+                });
+                connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+            }
+        });
+        m_server.listen(QHostAddress::LocalHost);
+    }
+    QString url(const char *path) const { return QStringLiteral("http://127.0.0.1:%1%2").arg(m_server.serverPort()).arg(QLatin1String(path)); }
+    QStringList targets;
+
+private:
+    QTcpServer m_server;
+    QHash<QTcpSocket *, QByteArray> m_buffers;
+};
+
+std::atomic<int> ownPagesServed{0};
+} // namespace
+
+class TestGuideEndToEnd : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        if (!xdesktop::available())
+            QSKIP("needs an X display and xdotool (scripts/run-tests.sh provides them)");
+    }
+
+    void webContentCannotReachTheGuidePages()
+    {
+        QWidget window;
+        window.resize(800, 600);
+        WebView *web = webengine::create(&window);
+        web->widget()->setGeometry(0, 0, 800, 600);
+        window.show();
+        web->Navigate(m_server.url("/attack.html"));
+        QTRY_VERIFY_WITH_TIMEOUT(web->LocationName() == u"refused" || web->LocationName() == u"fetched", 30000);
+        QCOMPARE(web->LocationName(), QStringLiteral("refused"));
+        // The link's click had its chance too: the page stays, the scheme was never asked.
+        QTest::qWait(1000);
+        QVERIFY(web->LocationURL().startsWith(QStringLiteral("http://127.0.0.1")));
+        QCOMPARE(ownPagesServed.load(), 0);
+
+        // The program itself opens them.
+        web->Navigate(QStringLiteral("orvinta:channels"));
+        QTRY_COMPARE_WITH_TIMEOUT(web->LocationName(), QStringLiteral("全部频道"), 30000);
+        QCOMPARE(ownPagesServed.load(), 1);
+    }
+
+    void sourceImportedAtStartAndShownForTomorrow()
+    {
+        TempProgramDir dir;
+        QVERIFY(xdesktop::copyProgramDir(QStringLiteral(ORVINTA_PROGRAM_DIR), dir.path()));
+        dir.writeBytes(QStringLiteral("UserSettings.dat"),
+                       "[DISPALERT]\r\nALERT=0\r\n[XMLTV]\r\nSOURCE1=" + m_server.url("/guide.xml.gz").toLatin1() + "\r\n");
+        ProgramSession program;
+        program.setProgramDir(dir.path());
+        QVERIFY(program.startAndWaitUntilReady());
+
+        // The source was never checked: it is fetched and imported at start, in the background.
+        QVERIFY(xdesktop::waitUntil([&] { return m_server.targets.contains(QStringLiteral("/guide.xml.gz")); }, 30000));
+        GuideStore store(dir.file(QStringLiteral("guide.sqlite")));
+        QVERIFY(xdesktop::waitUntil([&] { return store.open() && store.programmeCount() == 2; }, 30000));
+
+        // Tomorrow, from the status bar; then the channel's page follows that day.
+        const auto browser = program.waitForWindow(isBrowser);
+        QVERIFY(browser);
+        QVERIFY(chooseFromStatusBar(program, Tomorrow));
+        QVERIFY(openAddress(program, QStringLiteral("orvinta:channel?id=cctv5.cctv.cn")));
+        const QDate tomorrow = QDate::currentDate().addDays(1);
+        const QString heading = QStringLiteral("Browser - CCTV-5 体育 %1年%2月%3日")
+                                    .arg(tomorrow.year()).arg(tomorrow.month()).arg(tomorrow.day());
+        QVERIFY2(program.waitForWindow([&](const Window &w) { return w.name.startsWith(heading); }, 30000),
+                 qPrintable(heading));
+
+        // A two-character search (typed percent-encoded: the keyboard of the test types no Chinese).
+        QVERIFY(openAddress(program, QStringLiteral("orvinta:search?q=%E8%B6%B3%E7%90%83")));
+        QVERIFY(program.waitForWindow([](const Window &w) { return w.name == u"Browser - 搜索节目：足球"; }, 30000));
+        QVERIFY(store.search(QStringLiteral("足球"), 0, 10).size() == 2);
+        program.kill();
+    }
+
+private:
+    // Right-clicks the browser's status bar and walks its menu.
+    bool chooseFromStatusBar(ProgramSession &program, const QStringList &walk)
+    {
+        const auto browser = xdesktop::find(program.shown(), isBrowser);
+        if (!browser)
+            return false;
+        const QList<Window> before = program.shown();
+        const QPoint at(browser->geometry.width() / 3, browser->geometry.height() - twips::toPx(255) / 2);
+        xdesktop::run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("--window"), browser->id,
+                                                  QString::number(at.x() - 20), QString::number(at.y() - 20)});
+        xdesktop::run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("--window"), browser->id,
+                                                  QString::number(at.x()), QString::number(at.y())});
+        xdesktop::run(QStringLiteral("xdotool"), {QStringLiteral("click"), QStringLiteral("3")});
+        const auto menu = program.waitForNewWindow(before);
+        if (!menu)
+            return false;
+        xdesktop::keys(walk);
+        return program.waitUntilGone(*menu);
+    }
+
+    // 输入网址… of the status bar's menu, answered with the address.
+    bool openAddress(ProgramSession &program, const QString &address)
+    {
+        const QList<Window> before = program.shown();
+        if (!chooseFromStatusBar(program, EnterAddress))
+            return false;
+        const auto box = program.waitForNewWindow(before);
+        if (!box)
+            return false;
+        ProgramSession::answer(*box, address);
+        return program.waitUntilGone(*box);
+    }
+
+    Server m_server;
+};
+
+int main(int argc, char *argv[])
+{
+    const bool display = !qEnvironmentVariableIsEmpty("DISPLAY");
+    if (!display)
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    else
+        webengine::prepare();
+    QApplication app(argc, argv);
+    if (display)
+        webengine::serveOwnPages([](const QUrl &url) {
+            ++ownPagesServed;
+            return QStringLiteral("<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>全部频道</title></head>"
+                                  "<body>%1</body></html>")
+                .arg(url.toString().toHtmlEscaped()).toUtf8();
+        });
+    TestGuideEndToEnd test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_guide_e2e.moc"
