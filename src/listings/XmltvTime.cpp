@@ -12,6 +12,18 @@ int digits(QByteArrayView text, qsizetype from, qsizetype count)
     return value;
 }
 
+// Days since 1970-01-01 of a proleptic Gregorian date (H. Hinnant's days_from_civil): the
+// common case needs no time zone database.
+qint64 daysFromCivil(int y, int m, int d)
+{
+    y -= m <= 2;
+    const qint64 era = (y >= 0 ? y : y - 399) / 400;
+    const qint64 yoe = y - era * 400;
+    const qint64 doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    const qint64 doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + doe - 719468;
+}
+
 bool allDigits(QByteArrayView text)
 {
     for (char c : text)
@@ -37,9 +49,7 @@ std::optional<qint64> parseXmltvTime(QByteArrayView text)
     const int hour = n >= 10 ? digits(number, 8, 2) : 0;
     const int minute = n >= 12 ? digits(number, 10, 2) : 0;
     const int second = n >= 14 ? digits(number, 12, 2) : 0;
-    const QDate date(year, month, day);
-    const QTime time(hour, minute, second);
-    if (!date.isValid() || !time.isValid())
+    if (!QDate::isValid(year, month, day) || !QTime::isValid(hour, minute, second))
         return std::nullopt;
 
     QByteArrayView zone = text.sliced(n).trimmed();
@@ -56,7 +66,7 @@ std::optional<qint64> parseXmltvTime(QByteArrayView text)
         const QTimeZone named(zone.toByteArray());
         if (!named.isValid())
             return std::nullopt;
-        return QDateTime(date, time, named).toSecsSinceEpoch();
+        return QDateTime(QDate(year, month, day), QTime(hour, minute, second), named).toSecsSinceEpoch();
     }
-    return QDateTime(date, time, Qt::UTC).toSecsSinceEpoch() - offsetSeconds;
+    return daysFromCivil(year, month, day) * 86400 + hour * 3600 + minute * 60 + second - offsetSeconds;
 }

@@ -1,0 +1,75 @@
+#!/usr/bin/env python3
+"""The guide's benchmark: generated Chinese XMLTV guides of 100,000 and 1,000,000 programmes
+(.xml.gz), imported as the program does it (bench_guide), beside the floor
+`zcat FILE | xmllint --stream --noout -` on the same file and, for the smaller file, Debian's
+`tv_grep` as a reference. Prints one Markdown table of medians."""
+import json
+import os
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+RUNS = int(os.environ.get("BENCH_GUIDE_RUNS", "3"))
+SIZES = [int(n) for n in os.environ.get("BENCH_GUIDE_SIZES", "100000,1000000").split(",")]
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+
+def timed(command, **kwargs):
+    start = time.monotonic()
+    subprocess.run(command, check=True, stdout=subprocess.DEVNULL, **kwargs)
+    return (time.monotonic() - start) * 1000
+
+
+def main():
+    build = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else "build")
+    bench = os.path.join(build, "bench", "bench_guide")
+    rows = []
+    with tempfile.TemporaryDirectory(prefix="orvinta-guide-bench-") as tmp:
+        results = {}
+        for size in SIZES:
+            path = os.path.join(tmp, f"guide-{size}.xml.gz")
+            subprocess.run([sys.executable, os.path.join(HERE, "make_guide.py"), path, str(size)], check=True)
+            floor = statistics.median(timed(f"zcat '{path}' | xmllint --stream --noout -", shell=True) for _ in range(RUNS))
+            runs = [json.loads(subprocess.run([bench, path], check=True, capture_output=True, text=True).stdout)
+                    for _ in range(RUNS)]
+            figures = {k: statistics.median(r[k] for r in runs) for k in runs[0] if isinstance(runs[0][k], (int, float))}
+            figures["floor_ms"] = floor
+            if size == SIZES[0] and shutil.which("tv_grep"):
+                plain = os.path.join(tmp, "plain.xml")
+                subprocess.run(f"zcat '{path}' > '{plain}'", shell=True, check=True)
+                figures["tv_grep_ms"] = timed(["tv_grep", "--channel-name", "频道1 ", plain])
+            results[size] = figures
+
+    def row(name, value, target="", ratio=""):
+        rows.append(f"| {name} | {value} | {ratio} | {target} |")
+
+    print("| figure | Orvinta | ratio | target |")
+    print("|---|---:|---:|---|")
+    for size, f in results.items():
+        n = f"{size:,}"
+        row(f"import of {n} programmes, until the pages show it (ms)", f"{f['import_ms']:.0f}", "≤ 3.0 × floor",
+            f"{f['import_ms'] / f['floor_ms']:.2f}")
+        row(f"floor: zcat \\| xmllint --stream, {n} (ms)", f"{f['floor_ms']:.0f}")
+        row(f"reading alone, nothing stored, {n} (ms)", f"{f['read_only_ms']:.0f}")
+        if "tv_grep_ms" in f:
+            row(f"reference: tv_grep over the same {n} (ms)", f"{f['tv_grep_ms']:.0f}")
+        row(f"search index built after the import, {n} (ms)", f"{f['index_ms'] - f['import_ms']:.0f}")
+        row(f"peak resident memory added by the import, {n} (MiB)", f"{f['import_added_peak_mib']:.1f}", "≤ 64 MiB")
+        row(f"largest gap of a 10 ms timer during the import, {n} (ms)", f"{f['ui_largest_gap_ms']:.0f}", "≤ 50 ms")
+        row(f"a channel's day page, {n} stored (ms, median; slowest)",
+            f"{f['day_page_ms']:.2f}; {f['day_page_worst_ms']:.2f}", "≤ 5 ms")
+        for key, label in (("search_1_char_ms", "one character"), ("search_2_chars_ms", "two characters"),
+                           ("search_3plus_chars_ms", "three or more")):
+            row(f"search page, {label}, {n} stored (ms, slowest query)", f"{f[key]:.1f}", "≤ 50 ms")
+    if len(results) > 1:
+        sizes = list(results)
+        growth = results[sizes[-1]]["import_added_peak_mib"] - results[sizes[0]]["import_added_peak_mib"]
+        row(f"memory of the {sizes[-1]:,} import beyond the {sizes[0]:,} one (MiB)", f"{growth:.1f}", "≤ 16 MiB")
+    print("\n".join(rows))
+
+
+if __name__ == "__main__":
+    main()
