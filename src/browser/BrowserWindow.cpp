@@ -353,6 +353,7 @@ void BrowserWindow::createGuideMenu()
         action->setObjectName(caption);
         connect(action, &QAction::triggered, this, operation);
     };
+    add(QStringLiteral("现在播出"), [this] { navigateTo(GuidePages::nowUrl().toString(QUrl::FullyEncoded)); });
     add(QStringLiteral("全部频道"), [this] { navigateTo(GuidePages::channelsUrl().toString(QUrl::FullyEncoded)); });
     add(QStringLiteral("搜索节目…"), [this] {
         const QString text = m_services.dialogs.inputBox(QStringLiteral("要找的节目名称（一个字也可以）："),
@@ -366,6 +367,24 @@ void BrowserWindow::createGuideMenu()
         dialog.exec();
     });
     add(QStringLiteral("立即更新"), [guide] { guide->updateNow(); });
+
+    // 现在播出 is reloaded when a programme on it ends; the page itself runs no script.
+    auto *nowPageTimer = new QTimer(this);
+    nowPageTimer->setSingleShot(true);
+    auto onNowPage = [this] { return QUrl(m_webView->LocationURL()) == GuidePages::nowUrl(); };
+    connect(nowPageTimer, &QTimer::timeout, this, [this, onNowPage] {
+        if (onNowPage())
+            ignoringRefusal([this] { m_webView->Refresh(); });
+    });
+    connect(m_webView, &WebView::NavigateComplete2, this, [this, guide, nowPageTimer, onNowPage] {
+        nowPageTimer->stop();
+        if (!onNowPage())
+            return;
+        if (const auto expiry = guide->nowPageExpiry()) {
+            const qint64 wait = (*expiry - m_services.clock.now().toSecsSinceEpoch() + 1) * 1000;
+            nowPageTimer->start(int(std::clamp<qint64>(wait, 1000, 6 * 3600 * 1000)));
+        }
+    });
 
     connect(&guide->updater(), &GuideUpdater::progress, this, [this](const QString &text) { showGuideStatus(text); });
     connect(&guide->updater(), &GuideUpdater::finished, this, [this](const QString &text, bool imported) {

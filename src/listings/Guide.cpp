@@ -8,7 +8,9 @@ Guide::Guide(Settings settings, QObject *parent)
     : QObject(parent),
       m_settings(std::move(settings)),
       m_sources(m_settings.programDir),
-      m_pages(GuidePages::Context{[this] { return store(); }, m_settings.guideDay, m_settings.now}),
+      m_channels(m_settings.programDir, m_settings.panelEntries),
+      m_pages(GuidePages::Context{[this] { return store(); }, m_settings.guideDay, m_settings.now,
+                                  [this](const GuideStore &store) { return m_channels.knownChannels(store); }}),
       m_updater(GuideUpdater::Settings{m_settings.storePath, m_settings.cacheDir, m_settings.now})
 {
 }
@@ -40,4 +42,15 @@ void Guide::updateIfStale()
 void Guide::updateNow()
 {
     m_updater.update(m_sources.list());
+}
+
+QUrl Guide::localPageFor(const QString &entry, const QString &stationAddress)
+{
+    if (m_sources.list().isEmpty() || !m_channels.entries().contains(entry))
+        return {};
+    GuideStore *guide = store();
+    const QString channel = guide ? m_channels.channelOf(entry, *guide) : QString();
+    if (channel.isEmpty())
+        return {};
+    return GuidePages::channelUrl(channel, {}, stationAddress);
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include "listings/ChannelMap.h"
 #include "listings/GuidePages.h"
 #include "listings/GuideSources.h"
 #include "listings/GuideStore.h"
@@ -23,6 +24,7 @@ public:
         QString cacheDir;
         std::function<qint64()> now;
         std::function<QDate()> guideDay;
+        QStringList panelEntries; // the catalogue's entries in the panel's order
     };
     explicit Guide(Settings settings, QObject *parent = nullptr);
     ~Guide() override;
@@ -35,11 +37,18 @@ public:
     void updateIfStale();
     void updateNow();
 
+    // The local page of the channel a panel entry means, for the guide day and headed by a link
+    // to the station's page; empty without a source or when the guide lacks the channel.
+    QUrl localPageFor(const QString &entry, const QString &stationAddress);
+    // When the 现在播出 page is out of date.
+    std::optional<qint64> nowPageExpiry() const { return m_pages.nowPageExpiry(); }
+
 private:
     GuideStore *store();
 
     Settings m_settings;
     GuideSources m_sources;
+    ChannelMap m_channels;
     std::unique_ptr<GuideStore> m_store;
     bool m_storeFailed = false;
     GuidePages m_pages;

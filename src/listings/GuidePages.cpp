@@ -50,8 +50,8 @@ QString page(const QString &title, const QString &body)
 
 QString menu()
 {
-    return QStringLiteral("<nav>%1 %2</nav>")
-        .arg(link(GuidePages::channelsUrl(), QStringLiteral("全部频道")),
+    return QStringLiteral("<nav>%1 %2 %3</nav>")
+        .arg(link(GuidePages::nowUrl(), QStringLiteral("现在播出")), link(GuidePages::channelsUrl(), QStringLiteral("全部频道")),
              link(GuidePages::searchUrl({}), QStringLiteral("搜索节目")));
 }
 
@@ -89,13 +89,16 @@ QUrl GuidePages::channelsUrl(const QString &filter)
     return url;
 }
 
-QUrl GuidePages::channelUrl(const QString &channel, const QDate &day)
+QUrl GuidePages::channelUrl(const QString &channel, const QDate &day, const QString &station)
 {
     QUrl url(QStringLiteral("orvinta:channel"));
     QUrlQuery query;
     query.addQueryItem(QStringLiteral("id"), QString(channel).replace(u'+', QStringLiteral("%2B")));
     if (day.isValid())
         query.addQueryItem(QStringLiteral("day"), day.toString(Qt::ISODate));
+    if (!station.isEmpty())
+        query.addQueryItem(QStringLiteral("station"),
+                           QString::fromLatin1(QUrl::toPercentEncoding(station)));
     url.setQuery(query);
     return url;
 }
@@ -106,6 +109,25 @@ QUrl GuidePages::searchUrl(const QString &text)
     if (!text.isEmpty())
         url.setQuery(QUrlQuery{{QStringLiteral("q"), QString(text).replace(u'+', QStringLiteral("%2B"))}});
     return url;
+}
+
+QUrl GuidePages::nowUrl()
+{
+    return QUrl(QStringLiteral("orvinta:now"));
+}
+
+std::optional<qint64> GuidePages::nowPageExpiry() const
+{
+    GuideStore *store = m_context.store ? m_context.store() : nullptr;
+    if (!store)
+        return std::nullopt;
+    std::optional<qint64> first;
+    for (const auto &row : store->nowAndNext(m_context.now())) {
+        const std::optional<qint64> change = row.onAir ? row.onAir->stop : row.next ? std::optional(row.next->start) : std::nullopt;
+        if (change && (!first || *change < *first))
+            first = change;
+    }
+    return first;
 }
 
 QByteArray GuidePages::render(const QUrl &url) const
@@ -123,9 +145,11 @@ QByteArray GuidePages::render(const QUrl &url) const
     if (name == u"channels")
         return channelsPage(*store, item("q")).toUtf8();
     if (name == u"channel")
-        return channelPage(*store, item("id"), QDate::fromString(item("day"), Qt::ISODate)).toUtf8();
+        return channelPage(*store, item("id"), QDate::fromString(item("day"), Qt::ISODate), item("station")).toUtf8();
     if (name == u"search")
         return searchPage(*store, item("q")).toUtf8();
+    if (name == u"now")
+        return nowPage(*store).toUtf8();
     return page(QStringLiteral("找不到网页"), menu() + QStringLiteral("<h1>找不到网页</h1><p>%1</p>")
                                                     .arg(esc(url.toDisplayString()))).toUtf8();
 }
@@ -159,7 +183,7 @@ QString GuidePages::channelsPage(GuideStore &store, const QString &filter) const
     return page(QStringLiteral("全部频道"), body);
 }
 
-QString GuidePages::channelPage(GuideStore &store, const QString &id, QDate day) const
+QString GuidePages::channelPage(GuideStore &store, const QString &id, QDate day, const QString &station) const
 {
     const auto channel = store.channel(id);
     if (!channel)
@@ -169,13 +193,19 @@ QString GuidePages::channelPage(GuideStore &store, const QString &id, QDate day)
     const qint64 from = day.startOfDay().toSecsSinceEpoch();
     const qint64 to = day.addDays(1).startOfDay().toSecsSinceEpoch();
     const qint64 now = m_context.now();
+    // The heading links to the station's own page: the one the panel's entry opens, else the guide file's.
     QString heading = esc(channel->name);
-    if (!channel->url.isEmpty() && QUrl(channel->url).scheme().startsWith(u"http"))
-        heading = link(QUrl(channel->url), channel->name);
+    for (const QString &address : {station, channel->url}) {
+        const QUrl url(address);
+        if (url.scheme() == u"http" || url.scheme() == u"https") {
+            heading = link(url, channel->name);
+            break;
+        }
+    }
     QString body = menu() + QStringLiteral("<h1>%1</h1><h2>%2</h2><p>%3 %4</p>")
                                 .arg(heading, esc(dayText(day)),
-                                     link(channelUrl(id, day.addDays(-1)), QStringLiteral("« 前一天")),
-                                     link(channelUrl(id, day.addDays(1)), QStringLiteral("后一天 »")));
+                                     link(channelUrl(id, day.addDays(-1), station), QStringLiteral("« 前一天")),
+                                     link(channelUrl(id, day.addDays(1), station), QStringLiteral("后一天 »")));
     const auto programmes = store.programmes(id, from, to);
     if (programmes.isEmpty()) {
         body += QStringLiteral("<p class=\"note\">这一天没有节目。</p>");
@@ -229,4 +259,41 @@ QString GuidePages::searchPage(GuideStore &store, const QString &text) const
         i = end;
     }
     return page(QStringLiteral("搜索节目：") + text, body);
+}
+
+QString GuidePages::nowPage(GuideStore &store) const
+{
+    const qint64 now = m_context.now();
+    QList<GuideStore::NowAndNext> rows = store.nowAndNext(now);
+    QString body = menu() + QStringLiteral("<h1>现在播出</h1><p class=\"note\">%1</p>")
+                                .arg(esc(QDateTime::fromSecsSinceEpoch(now).toString(QStringLiteral("M月d日 HH:mm"))));
+    if (rows.isEmpty()) {
+        body += QStringLiteral("<p class=\"note\">还没有节目单。请在菜单 节目单 › 节目单来源… 中添加 XMLTV 节目单的网址或文件。</p>");
+        return page(QStringLiteral("现在播出"), body);
+    }
+    // The panel's channels first, in its order; the rest by name as they come.
+    if (m_context.knownChannels) {
+        const QStringList known = m_context.knownChannels(store);
+        std::stable_sort(rows.begin(), rows.end(), [&](const auto &a, const auto &b) {
+            const qsizetype ia = known.indexOf(a.channel), ib = known.indexOf(b.channel);
+            return (ia < 0 ? known.size() : ia) < (ib < 0 ? known.size() : ib);
+        });
+    }
+    const QDate today = QDateTime::fromSecsSinceEpoch(now).date();
+    body += QStringLiteral("<table>");
+    for (const auto &row : rows) {
+        QString onAir = QStringLiteral("<span class=\"note\">—</span>");
+        if (row.onAir) {
+            const qint64 stop = row.onAir->stop.value_or(now);
+            const int percent = stop > row.onAir->start ? int((now - row.onAir->start) * 100 / (stop - row.onAir->start)) : 0;
+            onAir = QStringLiteral("%1 <span class=\"note\">%2–%3</span><br><progress max=\"100\" value=\"%4\">%4%</progress>")
+                        .arg(esc(row.onAir->title), clock(row.onAir->start), clock(stop)).arg(percent);
+        }
+        const QString next = row.next ? QStringLiteral("<span class=\"note\">%1</span> %2").arg(clock(row.next->start), esc(row.next->title))
+                                      : QString();
+        body += QStringLiteral("<tr><td>%1</td><td>%2</td><td>%3</td></tr>")
+                    .arg(link(channelUrl(row.channel, today), row.name), onAir, next);
+    }
+    body += QStringLiteral("</table>");
+    return page(QStringLiteral("现在播出"), body);
 }

@@ -4,6 +4,7 @@
 #include <QUrl>
 
 #include <functional>
+#include <optional>
 
 class GuideStore;
 
@@ -20,21 +21,27 @@ public:
         std::function<GuideStore *()> store; // opened on first use; null when it cannot be
         std::function<QDate()> guideDay;     // the day the status bar's menu chose
         std::function<qint64()> now;         // Unix seconds
+        // The guide channels the panel knows, in its order (现在播出 lists them first).
+        std::function<QStringList(const GuideStore &)> knownChannels = {};
     };
     explicit GuidePages(Context context);
 
     QByteArray render(const QUrl &url) const;
 
     static QUrl channelsUrl(const QString &filter = {});
-    static QUrl channelUrl(const QString &channel, const QDate &day = {});
+    static QUrl channelUrl(const QString &channel, const QDate &day = {}, const QString &station = {});
     static QUrl searchUrl(const QString &query);
+    static QUrl nowUrl();
+    // When the programme on air that ends first ends: the 现在播出 page is out of date then.
+    std::optional<qint64> nowPageExpiry() const;
 
     static constexpr int SearchLimit = 300;
 
 private:
     QString channelsPage(GuideStore &store, const QString &filter) const;
-    QString channelPage(GuideStore &store, const QString &channel, QDate day) const;
+    QString channelPage(GuideStore &store, const QString &channel, QDate day, const QString &station) const;
     QString searchPage(GuideStore &store, const QString &query) const;
+    QString nowPage(GuideStore &store) const;
 
     Context m_context;
 };

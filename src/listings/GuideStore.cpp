@@ -324,12 +324,13 @@ QList<GuideStore::Programme> GuideStore::search(const QString &query, qint64 fro
     return found;
 }
 
-QList<GuideStore::Channel> GuideStore::channels() const
+QList<GuideStore::Channel> GuideStore::channels(bool countProgrammes) const
 {
     QList<Channel> list;
-    Statement rows(prepare("SELECT c.id, c.name, c.names, c.url,"
-                           " (SELECT count(*) FROM programme p WHERE p.channel = c.id)"
-                           " FROM channel c ORDER BY c.name, c.id"));
+    Statement rows(prepare(countProgrammes ? "SELECT c.id, c.name, c.names, c.url,"
+                                             " (SELECT count(*) FROM programme p WHERE p.channel = c.id)"
+                                             " FROM channel c ORDER BY c.name, c.id"
+                                           : "SELECT c.id, c.name, c.names, c.url, 0 FROM channel c ORDER BY c.name, c.id"));
     if (!rows)
         return list;
     while (rows.step())
@@ -409,4 +410,28 @@ qint64 GuideStore::programmeCount() const
 {
     Statement row(prepare("SELECT count(*) FROM programme"));
     return row && row.step() ? row.integer(0) : 0;
+}
+
+QList<GuideStore::NowAndNext> GuideStore::nowAndNext(qint64 now) const
+{
+    QList<NowAndNext> list;
+    Statement onAir(prepare("SELECT " PROGRAMME_COLUMNS " FROM programme p LEFT JOIN channel c ON c.id = p.channel"
+                            " WHERE p.channel = ?1 AND p.start <= ?2 AND p.start > ?2 - 86400 AND p.stop > ?2"
+                            " ORDER BY p.start DESC LIMIT 1"));
+    Statement next(prepare("SELECT " PROGRAMME_COLUMNS " FROM programme p LEFT JOIN channel c ON c.id = p.channel"
+                           " WHERE p.channel = ?1 AND p.start > ?2 ORDER BY p.start LIMIT 1"));
+    if (!onAir || !next)
+        return list;
+    for (const Channel &channel : channels(false)) {
+        NowAndNext row{channel.id, channel.name, std::nullopt, std::nullopt};
+        for (Statement *query : {&onAir, &next}) {
+            sqlite3_reset(query->get());
+            query->bind(1, channel.id);
+            query->bind(2, now);
+            if (query->step())
+                (query == &onAir ? row.onAir : row.next) = programmeFrom(*query);
+        }
+        list.append(row);
+    }
+    return list;
 }

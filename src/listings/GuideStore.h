@@ -87,11 +87,21 @@ public:
         sqlite3_stmt *m_programme = nullptr;
     };
 
-    QList<Channel> channels() const;
+    // Every channel by name; with the number of its programmes when asked (a scan of the index).
+    QList<Channel> channels(bool countProgrammes = true) const;
     std::optional<Channel> channel(const QString &id) const;
     // The programmes of a channel that run at any time in [from, to), by start.
     QList<Programme> programmes(const QString &channel, qint64 from, qint64 to) const;
     std::optional<Programme> programme(qint64 id) const;
+    // The programme on air at `now` (if any) and the one after it, of every channel.
+    struct NowAndNext
+    {
+        QString channel;
+        QString name;
+        std::optional<Programme> onAir;
+        std::optional<Programme> next;
+    };
+    QList<NowAndNext> nowAndNext(qint64 now) const;
 
     // Programmes whose title, sub-title or description holds the query (case, width and
     // punctuation aside), starting at `from` or later, by start; at most `limit`.

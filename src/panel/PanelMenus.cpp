@@ -2,6 +2,7 @@
 
 #include "web/WebView.h"
 #include "guides/GuideCatalogue.h"
+#include "listings/Guide.h"
 #include "panel/MenuTree.h"
 #include "platform/AppServices.h"
 #include "platform/Failure.h"
@@ -26,7 +27,8 @@ PanelMenus::PanelMenus(const AppServices &services, WebView &webView, QWidget *o
     : QObject(owner),
       m_webView(webView),
       m_guides(services.programDir, webView, services.dialogs, services.guideDay),
-      m_customSlots(services.programDir, webView, services.dialogs)
+      m_customSlots(services.programDir, webView, services.dialogs),
+      m_guide(services.guide)
 {
     setObjectName(u"PanelMenus"_s);
     QList<QMenu *> open; // open[d] is the submenu that items of depth d + 1 go into
@@ -59,7 +61,7 @@ void PanelMenus::connectEntry(QAction *action, const MenuItem &item)
         const GuideEntry *entry = GuideCatalogue::find(item.name);
         if (!entry)
             qFatal("menu item %s has no guide entry", qPrintable(item.name));
-        connect(action, &QAction::triggered, this, [this, entry] { m_guides.choose(*entry); });
+        connect(action, &QAction::triggered, this, [this, entry] { chooseGuide(*entry); });
         break;
     }
     case MenuItem::CustomSlot:
@@ -74,6 +76,24 @@ void PanelMenus::connectEntry(QAction *action, const MenuItem &item)
     case MenuItem::None:
         break;
     }
+}
+
+void PanelMenus::chooseGuide(const GuideEntry &entry)
+{
+    // With a guide that knows the entry's channel, its own page for the guide day, headed by a
+    // link to the station's page; otherwise the station's page as ever.
+    if (m_guide) {
+        QString station;
+        if (!failureOf([&] { station = m_guides.address(entry); })) {
+            const QUrl local = m_guide->localPageFor(entry.controlName, station);
+            if (!local.isEmpty()) {
+                // The program's own address: nothing to refuse.
+                (void)failureOf([&] { m_webView.Navigate(local.toString(QUrl::FullyEncoded)); });
+                return;
+            }
+        }
+    }
+    m_guides.choose(entry);
 }
 
 void PanelMenus::openSite(const QString &address)

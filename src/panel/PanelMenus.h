@@ -14,6 +14,8 @@ class WebView;
 
 // The panel's four pop-up menus, built from the menu tree. Each entry's action is connected to
 // what it does as it is built: a guide entry, a custom slot or a site.
+class Guide;
+
 class PanelMenus : public QObject
 {
     Q_OBJECT
@@ -33,10 +35,12 @@ public:
 private:
     void connectEntry(QAction *action, const MenuItem &item);
     void openSite(const QString &address);
+    void chooseGuide(const GuideEntry &entry);
 
     WebView &m_webView;
     GuideChooser m_guides;
     CustomSlots m_customSlots;
+    Guide *m_guide; // none in tests without a guide
     QHash<QString, QMenu *> m_menus;
     QHash<QString, QAction *> m_actions;
     QHash<int, QAction *> m_customSlotActions; // by slot number

@@ -1,6 +1,7 @@
 #include "startup/Program.h"
 
 #include "web/WebEngine.h"
+#include "guides/GuideCatalogue.h"
 #include "guides/GuideDay.h"
 #include "listings/Guide.h"
 #include "platform/AppServices.h"
@@ -16,6 +17,17 @@
 #include <QFont>
 #include <QIcon>
 #include <QStandardPaths>
+
+namespace {
+// The guide entries of the panel in its order, for the guide's channel mapping.
+QStringList panelEntries()
+{
+    QStringList names;
+    for (const GuideEntry &entry : GuideCatalogue::entries())
+        names << entry.controlName;
+    return names;
+}
+} // namespace
 
 void program::prepare()
 {
@@ -50,7 +62,7 @@ int program::run(QApplication &app)
                                 ProfileLocation(programDir).writeDirectory() + QStringLiteral("/guide.sqlite"),
                                 QStandardPaths::writableLocation(QStandardPaths::CacheLocation),
                                 [&clock] { return clock.now().toSecsSinceEpoch(); },
-                                [&guideDay] { return guideDay.date(); }});
+                                [&guideDay] { return guideDay.date(); }, panelEntries()});
     webengine::serveOwnPages([&guide](const QUrl &url) { return guide.page(url); });
     AppServices services{programDir, dialogs, processes, clock, guideDay, menus, &webengine::create};
     services.guide = &guide;

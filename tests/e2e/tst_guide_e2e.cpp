@@ -20,6 +20,13 @@ namespace {
 // The status bar menu: 今天的节目, 明天的节目, 后天的节目, 其他日期…, separator, 输入网址….
 const QStringList Tomorrow = {Down, Down, Return};
 const QStringList EnterAddress = {Up, Return};
+// The guide menu drops from "电视节目预告" (Label1); this walks it to CCTV5.
+const QStringList ToCctv5 = QStringList{Down, Right} + repeat(Down, 8) + QStringList{Return};
+
+QString dayHeading(const QDate &day)
+{
+    return QStringLiteral("Browser - CCTV-5 体育 %1年%2月%3日").arg(day.year()).arg(day.month()).arg(day.day());
+}
 
 QString xmltvTime(const QDateTime &local)
 {
@@ -143,14 +150,15 @@ private slots:
         GuideStore store(dir.file(QStringLiteral("guide.sqlite")));
         QVERIFY(xdesktop::waitUntil([&] { return store.open() && store.programmeCount() == 2; }, 30000));
 
+        // The panel's CCTV5 opens the guide's channel for today (channels.dat names it).
+        QVERIFY(program.choose(Label1, ToCctv5));
+        const QString today = dayHeading(QDate::currentDate());
+        QVERIFY2(program.waitForWindow([&](const Window &w) { return w.name.startsWith(today); }, 30000), qPrintable(today));
+
         // Tomorrow, from the status bar; then the channel's page follows that day.
-        const auto browser = program.waitForWindow(isBrowser);
-        QVERIFY(browser);
         QVERIFY(chooseFromStatusBar(program, Tomorrow));
         QVERIFY(openAddress(program, QStringLiteral("orvinta:channel?id=cctv5.cctv.cn")));
-        const QDate tomorrow = QDate::currentDate().addDays(1);
-        const QString heading = QStringLiteral("Browser - CCTV-5 体育 %1年%2月%3日")
-                                    .arg(tomorrow.year()).arg(tomorrow.month()).arg(tomorrow.day());
+        const QString heading = dayHeading(QDate::currentDate().addDays(1));
         QVERIFY2(program.waitForWindow([&](const Window &w) { return w.name.startsWith(heading); }, 30000),
                  qPrintable(heading));
 

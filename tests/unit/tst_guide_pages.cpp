@@ -1,9 +1,12 @@
+#include "listings/ChannelMap.h"
+#include "listings/ChannelNames.h"
 #include "listings/GuideImport.h"
 #include "listings/GuidePages.h"
 #include "listings/GuideSources.h"
 #include "listings/GuideStore.h"
 
 #include <QBuffer>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTimeZone>
 #include <QTest>
@@ -130,6 +133,66 @@ private slots:
         GuidePages pages(GuidePages::Context{[] { return static_cast<GuideStore *>(nullptr); },
                                              [] { return QDate(2026, 12, 13); }, [] { return qint64(0); }});
         QVERIFY(QString::fromUtf8(pages.render(GuidePages::channelsUrl())).contains(QStringLiteral("无法打开节目单数据库")));
+    }
+
+    // Guide files spell a channel many ways; look-alikes stay apart, both ways round.
+    void channelNames_data()
+    {
+        QTest::addColumn<QString>("a");
+        QTest::addColumn<QString>("b");
+        QTest::addColumn<bool>("same");
+        QTest::newRow("hyphen") << "CCTV-5" << "CCTV5" << true;
+        QTest::newRow("space and name") << "CCTV 5 体育" << "cctv-5体育" << true;
+        QTest::newRow("full width") << "ＣＣＴＶ－５" << "CCTV5" << true;
+        QTest::newRow("high definition") << "CCTV5 高清" << "CCTV-5" << true;
+        QTest::newRow("HD") << "CCTV-5HD" << "cctv5" << true;
+        QTest::newRow("plus is another channel") << "CCTV5+" << "CCTV5" << false;
+        QTest::newRow("plus, full width") << "CCTV-5＋" << "CCTV5" << false;
+        QTest::newRow("plus HD is plus") << "CCTV5+ HD" << "CCTV-5+" << true;
+        QTest::newRow("1 is not 10") << "CCTV1" << "CCTV10" << false;
+        QTest::newRow("10 is not 1") << "CCTV-10" << "CCTV-1" << false;
+        QTest::newRow("1 is not 17") << "CCTV 1" << "CCTV 17" << false;
+        QTest::newRow("HD alone is a name") << "HD" << "" << false;
+    }
+    void channelNames()
+    {
+        QFETCH(QString, a);
+        QFETCH(QString, b);
+        QFETCH(bool, same);
+        QCOMPARE(channelKey(a) == channelKey(b), same);
+        QCOMPARE(channelKey(b) == channelKey(a), same);
+    }
+
+    void panelEntriesFindTheirChannels()
+    {
+        QTemporaryDir programDir;
+        QFile map(programDir.filePath(QStringLiteral("channels.dat")));
+        QVERIFY(map.open(QIODevice::WriteOnly));
+        map.write(QStringEncoder("GB18030").encode(QStringLiteral(
+            "[CHANNELS]\r\nCCTV5=CCTV5|CCTV5体育|中央电视台体育频道\r\nNEWS=新闻台\r\nCCTV1=CCTV1|CCTV1综合\r\n")));
+        map.close();
+        const ChannelMap channels(programDir.path(), {QStringLiteral("CCTV1"), QStringLiteral("NEWS"), QStringLiteral("CCTV5"),
+                                                      QStringLiteral("NOWHERE")});
+        QCOMPARE(channels.entries(), (QStringList{"CCTV1", "NEWS", "CCTV5"}));
+        // The guide has "CCTV-5+ …" and "新闻台" only: CCTV5 is not CCTV5+.
+        QCOMPARE(channels.channelOf(QStringLiteral("CCTV5"), *m_store), QString());
+        QCOMPARE(channels.channelOf(QStringLiteral("NEWS"), *m_store), QStringLiteral("news.cn"));
+        QCOMPARE(channels.knownChannels(*m_store), QStringList{QStringLiteral("news.cn")});
+    }
+
+    void whatIsOnNow()
+    {
+        GuidePages pages(GuidePages::Context{[this] { return m_store.get(); }, [this] { return m_day; },
+                                             [this] { return m_now; },
+                                             [](const GuideStore &) { return QStringList{QStringLiteral("news.cn")}; }});
+        const QString html = QString::fromUtf8(pages.render(GuidePages::nowUrl()));
+        // The panel's channels first; on air with how far it has run, and what comes next.
+        QVERIFY(html.indexOf(QStringLiteral("新闻台")) < html.indexOf(QStringLiteral("CCTV-5+")));
+        QVERIFY(html.contains(QStringLiteral("足球新闻 <span class=\"note\">10:00–11:00</span><br><progress max=\"100\" value=\"50\">")));
+        QVERIFY(html.contains(QStringLiteral("<span class=\"note\">11:00</span> 篮球")));
+        // It is out of date when the first of them ends.
+        QCOMPARE(pages.nowPageExpiry().value_or(0),
+                 QDateTime(QDate(2026, 12, 13), QTime(11, 0), QTimeZone("Asia/Shanghai")).toSecsSinceEpoch());
     }
 
     void sourcesNormalised_data()
