@@ -526,6 +526,25 @@ struct WebKitGtkWebView::Gtk
     }
 };
 
+void WebKitGtkWebView::serveOwnPages(std::function<QByteArray(const QUrl &)> pages)
+{
+    static std::function<QByteArray(const QUrl &)> source;
+    source = std::move(pages);
+    WebKitWebContext *context = programContext();
+    webkit_web_context_register_uri_scheme(
+        context, "orvinta",
+        +[](WebKitURISchemeRequest *request, gpointer) {
+            const QByteArray html = source(QUrl(QString::fromUtf8(webkit_uri_scheme_request_get_uri(request))));
+            GInputStream *stream = g_memory_input_stream_new_from_data(g_memdup2(html.constData(), gsize(html.size())),
+                                                                       gssize(html.size()), g_free);
+            webkit_uri_scheme_request_finish(request, stream, gint64(html.size()), "text/html");
+            g_object_unref(stream);
+        },
+        nullptr, nullptr);
+    // Local: pages from the web cannot load it in any way; the program and local files can.
+    webkit_security_manager_register_uri_scheme_as_local(webkit_web_context_get_security_manager(context), "orvinta");
+}
+
 WebKitGtkWebView::WebKitGtkWebView(QWidget *parent)
     : WebView(parent), d(std::make_unique<Gtk>())
 {

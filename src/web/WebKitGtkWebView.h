@@ -1,4 +1,8 @@
 #pragma once
+#include <QByteArray>
+#include <QUrl>
+
+#include <functional>
 #include "web/WebView.h"
 
 #include <memory>
@@ -14,6 +18,9 @@ class WebKitGtkWebView final : public WebView
 public:
     explicit WebKitGtkWebView(QWidget *parent = nullptr);
     ~WebKitGtkWebView() override;
+
+    // The program's own pages under orvinta:, in the web context every view of the program uses.
+    static void serveOwnPages(std::function<QByteArray(const QUrl &)> pages);
 
     void Navigate(const QString &address) override;
     void GoBack() override;
