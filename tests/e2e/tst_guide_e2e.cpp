@@ -3,12 +3,11 @@
 #include "listings/GuideStore.h"
 #include "web/WebEngine.h"
 #include "web/WebView.h"
+#include "support/PageServer.h"
 #include "support/ProgramSession.h"
 #include "support/TempProgramDir.h"
 
 #include <QApplication>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QtTest>
 
 #include <atomic>
@@ -54,52 +53,15 @@ QByteArray guideFile()
     return gzip.readAllStandardOutput();
 }
 
-// Serves the guide (with an ETag) and a web page that tries every way to reach the program's
-// own pages; keeps the request targets.
-class Server : public QObject
-{
-public:
-    Server()
-    {
-        connect(&m_server, &QTcpServer::newConnection, this, [this] {
-            while (QTcpSocket *socket = m_server.nextPendingConnection()) {
-                connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
-                    m_buffers[socket] += socket->readAll();
-                    if (!m_buffers[socket].contains("\r\n\r\n"))
-                        return;
-                    const QByteArray target = m_buffers[socket].split(' ').value(1);
-                    m_buffers.remove(socket);
-                    targets << QString::fromLatin1(target);
-                    QByteArray type = "text/html; charset=utf-8", body;
-                    if (target == "/guide.xml.gz") {
-                        type = "application/gzip";
-                        body = guideFile();
-                    } else {
-                        body = "<!DOCTYPE html><html><head><title>attack</title></head><body>"
-                               "<a id=\"l\" href=\"orvinta:channels\">link</a>"
-                               "<iframe src=\"orvinta:channels\"></iframe><img src=\"orvinta:search?q=x\">"
-                               "<script>"
-                               "fetch('orvinta:channels').then(() => document.title = 'fetched',"
-                               " () => document.title = 'refused');"
-                               "document.getElementById('l').click();"
-                               "</script></body></html>";
-                    }
-                    socket->write("HTTP/1.1 200 OK\r\nContent-Type: " + type + "\r\nETag: \"1\"\r\nConnection: close\r\n"
-                                  "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body);
-                    socket->disconnectFromHost();
-                });
-                connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-            }
-        });
-        m_server.listen(QHostAddress::LocalHost);
-    }
-    QString url(const char *path) const { return QStringLiteral("http://127.0.0.1:%1%2").arg(m_server.serverPort()).arg(QLatin1String(path)); }
-    QStringList targets;
-
-private:
-    QTcpServer m_server;
-    QHash<QTcpSocket *, QByteArray> m_buffers;
-};
+// A web page that tries every way to reach the program's own pages.
+const QByteArray Attack = "<!DOCTYPE html><html><head><title>attack</title></head><body>"
+                          "<a id=\"l\" href=\"orvinta:channels\">link</a>"
+                          "<iframe src=\"orvinta:channels\"></iframe><img src=\"orvinta:search?q=x\">"
+                          "<script>"
+                          "fetch('orvinta:channels').then(() => document.title = 'fetched',"
+                          " () => document.title = 'refused');"
+                          "document.getElementById('l').click();"
+                          "</script></body></html>";
 
 std::atomic<int> ownPagesServed{0};
 } // namespace
@@ -112,6 +74,8 @@ private slots:
     {
         if (!xdesktop::available())
             QSKIP("needs an X display and xdotool (scripts/run-tests.sh provides them)");
+        m_server.setPage("/attack.html", Attack);
+        m_server.setResponse("/guide.xml.gz", PageServer::ok("application/gzip", guideFile(), "ETag: \"1\"\r\n"));
     }
 
     void webContentCannotReachTheGuidePages()
@@ -146,7 +110,7 @@ private slots:
         QVERIFY(program.startAndWaitUntilReady());
 
         // The source was never checked: it is fetched and imported at start, in the background.
-        QVERIFY(xdesktop::waitUntil([&] { return m_server.targets.contains(QStringLiteral("/guide.xml.gz")); }, 30000));
+        QVERIFY(xdesktop::waitUntil([&] { return m_server.paths().contains(QStringLiteral("/guide.xml.gz")); }, 30000));
         GuideStore store(dir.file(QStringLiteral("guide.sqlite")));
         QVERIFY(xdesktop::waitUntil([&] { return store.open() && store.programmeCount() == 2; }, 30000));
 
@@ -203,7 +167,7 @@ private:
         return program.waitUntilGone(*box);
     }
 
-    Server m_server;
+    PageServer m_server;
 };
 
 int main(int argc, char *argv[])

@@ -3,8 +3,8 @@
 
 #include <QFile>
 #include <QSignalSpy>
-#include <QTcpServer>
-#include <QTcpSocket>
+#include "support/PageServer.h"
+
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -18,57 +18,15 @@ QByteArray fixture(const QString &name)
     return file.readAll();
 }
 
-// A guide server on 127.0.0.1: one gzip guide with an ETag, a redirect to it, a missing and a
-// truncated one. Keeps each request's target and conditional header.
-class GuideServer : public QObject
+// Guide responses: one gzip guide with an ETag (named as if it were plain XML: the first bytes
+// tell), unchanged for a request that names that ETag.
+QByteArray guideResponse(const QByteArray &fixtureName, const QByteArray &head)
 {
-public:
-    GuideServer()
-    {
-        connect(&m_server, &QTcpServer::newConnection, this, [this] {
-            while (QTcpSocket *socket = m_server.nextPendingConnection()) {
-                connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
-                    m_buffers[socket] += socket->readAll();
-                    const QByteArray &request = m_buffers[socket];
-                    if (!request.contains("\r\n\r\n"))
-                        return;
-                    const QByteArray target = request.split(' ').value(1);
-                    const bool conditional = request.toLower().contains("if-none-match: \"v1\"");
-                    requests << QString::fromLatin1(target) + (conditional ? QStringLiteral(" (conditional)") : QString());
-                    m_buffers.remove(socket);
-                    socket->write(answer(target, conditional));
-                    socket->disconnectFromHost();
-                });
-                connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-            }
-        });
-        m_server.listen(QHostAddress::LocalHost);
-    }
-    QString url(const char *path) const { return QStringLiteral("http://127.0.0.1:%1%2").arg(m_server.serverPort()).arg(QLatin1String(path)); }
-    QStringList requests;
+    if (head.toLower().contains("if-none-match: \"v1\""))
+        return "HTTP/1.1 304 Not Modified\r\nETag: \"v1\"\r\nConnection: close\r\n\r\n";
+    return PageServer::ok("application/xml", fixture(QString::fromLatin1(fixtureName)), "ETag: \"v1\"\r\n");
+}
 
-private:
-    static QByteArray answer(const QByteArray &target, bool conditional)
-    {
-        if (target == "/moved")
-            return "HTTP/1.1 301 Moved\r\nLocation: /guide.xml.gz\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
-        if (target == "/guide.xml.gz" && conditional)
-            return "HTTP/1.1 304 Not Modified\r\nETag: \"v1\"\r\nConnection: close\r\n\r\n";
-        QByteArray body;
-        if (target == "/guide.xml.gz")
-            body = fixture(QStringLiteral("utc.xml.gz"));
-        else if (target == "/truncated.xml.gz")
-            body = fixture(QStringLiteral("truncated.xml.gz"));
-        else
-            return "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
-        // Named as if it were plain XML: the first bytes tell.
-        return "HTTP/1.1 200 OK\r\nContent-Type: application/xml\r\nETag: \"v1\"\r\nConnection: close\r\nContent-Length: "
-            + QByteArray::number(body.size()) + "\r\n\r\n" + body;
-    }
-
-    QTcpServer m_server;
-    QHash<QTcpSocket *, QByteArray> m_buffers;
-};
 } // namespace
 
 class TestGuideUpdater : public QObject
@@ -77,7 +35,8 @@ class TestGuideUpdater : public QObject
 
 private:
     QTemporaryDir m_dir;
-    GuideServer m_server;
+    PageServer m_server;
+    QList<bool> m_conditional; // of each request for the guide, whether it named the ETag
     qint64 m_now = QDateTime(QDate(2026, 12, 13), QTime(8, 0), Qt::UTC).toSecsSinceEpoch();
 
     QString storePath() const { return m_dir.filePath(QStringLiteral("guide.sqlite")); }
@@ -107,16 +66,29 @@ private:
     }
 
 private slots:
+    void initTestCase()
+    {
+        m_server.setResponse("/moved", "HTTP/1.1 301 Moved\r\nLocation: /guide.xml.gz\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+        m_server.setResponse("/missing.xml", "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+        m_server.setResponder("/guide.xml.gz", [this](const QByteArray &head) {
+            m_conditional << head.toLower().contains("if-none-match: \"v1\"");
+            return guideResponse("utc.xml.gz", head);
+        });
+        m_server.setResponder("/truncated.xml.gz", [](const QByteArray &head) { return guideResponse("truncated.xml.gz", head); });
+    }
+
     void init()
     {
         QFile::remove(storePath());
         m_server.requests.clear();
+        m_conditional.clear();
     }
 
     void downloadsFollowingRedirectsThenAsksConditionally()
     {
         QCOMPARE(run({m_server.url("/moved")}), QStringLiteral("节目单已更新：2 个频道，5 个节目"));
-        QCOMPARE(m_server.requests, (QStringList{"/moved", "/guide.xml.gz"}));
+        QCOMPARE(m_server.paths(), (QStringList{"/moved", "/guide.xml.gz"}));
+        QCOMPARE(m_conditional, QList<bool>{false});
         QCOMPARE(programmes(), qint64(5));
         {
             GuideStore store(storePath());
@@ -128,7 +100,8 @@ private slots:
         // Unchanged: one small request, nothing imported.
         m_server.requests.clear();
         QCOMPARE(run({m_server.url("/moved")}), QStringLiteral("节目单没有变化。"));
-        QCOMPARE(m_server.requests, (QStringList{"/moved (conditional)", "/guide.xml.gz (conditional)"}));
+        QCOMPARE(m_server.paths(), (QStringList{"/moved", "/guide.xml.gz"}));
+        QCOMPARE(m_conditional, (QList<bool>{false, true}));
         QCOMPARE(programmes(), qint64(5));
 
         // Checked just now: not stale; half a day later it is.
