@@ -363,7 +363,7 @@ void BrowserWindow::createGuideMenu()
     });
     menu->addSeparator();
     add(QStringLiteral("节目单来源…"), [this, guide] {
-        GuideSourcesDialog dialog(guide->sources(), this);
+        GuideSourcesDialog dialog(guide->sources(), m_services.dialogs, this);
         dialog.exec();
     });
     add(QStringLiteral("立即更新"), [guide] { guide->updateNow(); });

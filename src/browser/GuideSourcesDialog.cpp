@@ -1,19 +1,18 @@
 #include "browser/GuideSourcesDialog.h"
 
 #include "listings/GuideSources.h"
+#include "platform/Dialogs.h"
 
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QHBoxLayout>
-#include <QInputDialog>
 #include <QLabel>
 #include <QListWidget>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QVBoxLayout>
 
-GuideSourcesDialog::GuideSourcesDialog(GuideSources &sources, QWidget *parent)
-    : QDialog(parent), m_sources(sources), m_list(new QListWidget(this))
+GuideSourcesDialog::GuideSourcesDialog(GuideSources &sources, Dialogs &dialogs, QWidget *parent)
+    : QDialog(parent), m_sources(sources), m_dialogs(dialogs), m_list(new QListWidget(this))
 {
     setObjectName(QStringLiteral("GuideSources"));
     setWindowTitle(QStringLiteral("节目单来源"));
@@ -60,7 +59,7 @@ bool GuideSourcesDialog::save(const QStringList &list)
     QString why;
     if (m_sources.store(list, &why))
         return true;
-    QMessageBox::critical(this, QStringLiteral("节目单来源"), QStringLiteral("无法保存节目单来源：%1").arg(why));
+    m_dialogs.messageBox(QStringLiteral("无法保存节目单来源：%1").arg(why), MessageIcon::Critical, QStringLiteral("节目单来源"));
     return false;
 }
 
@@ -68,8 +67,8 @@ bool GuideSourcesDialog::addSource(const QString &text)
 {
     const QString source = GuideSources::normalised(text);
     if (source.isEmpty()) {
-        QMessageBox::warning(this, QStringLiteral("节目单来源"),
-                             QStringLiteral("“%1”不是 http:// 或 https:// 网址，也不是文件。").arg(text.trimmed()));
+        m_dialogs.messageBox(QStringLiteral("“%1”不是 http:// 或 https:// 网址，也不是文件。").arg(text.trimmed()),
+                             MessageIcon::Exclamation, QStringLiteral("节目单来源"));
         return false;
     }
     QStringList list = sources();
@@ -98,10 +97,9 @@ void GuideSourcesDialog::removeSelected()
 
 void GuideSourcesDialog::addAddress()
 {
-    bool ok = false;
-    const QString text = QInputDialog::getText(this, QStringLiteral("添加网址"), QStringLiteral("XMLTV 节目单的网址："),
-                                               QLineEdit::Normal, QStringLiteral("https://"), &ok);
-    if (ok && !text.trimmed().isEmpty())
+    const QString text = m_dialogs.inputBox(QStringLiteral("XMLTV 节目单的网址："), QStringLiteral("添加网址"),
+                                            QStringLiteral("https://"));
+    if (!text.trimmed().isEmpty())
         addSource(text);
 }
 

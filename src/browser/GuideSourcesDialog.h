@@ -1,6 +1,7 @@
 #pragma once
 #include <QDialog>
 
+class Dialogs;
 class GuideSources;
 class QListWidget;
 class QPushButton;
@@ -11,7 +12,7 @@ class GuideSourcesDialog : public QDialog
 {
     Q_OBJECT
 public:
-    GuideSourcesDialog(GuideSources &sources, QWidget *parent);
+    GuideSourcesDialog(GuideSources &sources, Dialogs &dialogs, QWidget *parent);
 
     // Adds a source as the user typed or chose it; false, with a message, when it is not one.
     bool addSource(const QString &text);
@@ -22,11 +23,16 @@ signals:
     void changed();
 
 private:
+public:
+    // 添加网址…: asks for the address in an input box.
     void addAddress();
+
+private:
     void addFile();
     bool save(const QStringList &list);
 
     GuideSources &m_sources;
+    Dialogs &m_dialogs;
     QListWidget *m_list;
     QPushButton *m_remove;
 };
