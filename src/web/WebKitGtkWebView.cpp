@@ -183,6 +183,7 @@ struct WebKitGtkWebView::Gtk
     QString startedUri;           // where the load in progress set out for
     QUrl requestedUrl;            // the address of the latest Navigate
     bool supersededPending = false; // Navigate came while an earlier one had not started
+    bool stopBeforeStart = false;   // Stop came while a navigation had not started
 
     // Whether the latest navigation came from the user: a command of the program or a page's
     // navigation that a click or key press started. Only such a navigation may download.
@@ -212,6 +213,12 @@ struct WebKitGtkWebView::Gtk
             d->tlsFailed = false;
             d->shownAddress = std::exchange(d->nextShownAddress, QString());
             d->startedUri = fromUtf8(webkit_web_view_get_uri(view));
+            // Stop came before WebKit had started this load, and WebKit started it anyway.
+            if (std::exchange(d->stopBeforeStart, false))
+                QTimer::singleShot(0, d->q, [d] {
+                    if (d->inLoad && !d->navigatePending)
+                        webkit_web_view_stop_loading(d->view);
+                });
         } else if (event == WEBKIT_LOAD_FINISHED) {
             d->inLoad = false;
             // WebKit shows an empty page for an address of a blocked port, without a failure.
@@ -621,8 +628,9 @@ WebKitGtkWebView::~WebKitGtkWebView()
 
 void WebKitGtkWebView::updateBusy()
 {
+    // A request stopped before it started leaves WebKit "loading" though nothing loads.
     const bool busy = !d->quietPage && (d->navigatePending || d->inLoad || d->errorPagePending || d->uriChangedInPage
-        || webkit_web_view_is_loading(d->view));
+        || (webkit_web_view_is_loading(d->view) && !d->stopBeforeStart));
     if (busy == d->busy)
         return;
     d->busy = busy;
@@ -635,6 +643,7 @@ void WebKitGtkWebView::Navigate(const QString &address)
     if (url.isEmpty())
         return;
     d->supersededPending = d->navigatePending;
+    d->stopBeforeStart = false;
     d->navigatePending = true;
     d->errorPagePending = false;
     d->quietPage = false;
@@ -660,6 +669,7 @@ void WebKitGtkWebView::GoForward()
 
 void WebKitGtkWebView::Stop()
 {
+    d->stopBeforeStart = d->navigatePending;
     d->navigatePending = false;
     d->supersededPending = false;
     webkit_web_view_stop_loading(d->view);

@@ -95,10 +95,13 @@ private:
     QString guideAddress() const { return QStringLiteral("127.0.0.1:%1/guide.html").arg(m_server.port()); }
     bool loadGuide();
     QString pageAddress(const char *path) const { return QStringLiteral("http://127.0.0.1:%1%2").arg(m_server.port()).arg(QLatin1String(path)); }
+    // Waits for a request for the path after the ones made so far (counted when asked).
     void waitForRequest(const char *path)
     {
-        QTRY_VERIFY_WITH_TIMEOUT(m_server.paths().contains(QLatin1String(path)), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(m_server.paths().count(QLatin1String(path)) > m_requestsBefore.value(path), 30000);
     }
+    void countRequests() { for (const QString &p : m_server.paths()) m_requestsBefore[p.toLatin1()] += 1; }
+    QHash<QByteArray, int> m_requestsBefore;
 
     PageServer m_server;
     std::unique_ptr<QWidget> m_window;
@@ -371,6 +374,7 @@ void TestEngineWebView::navigationCompletesOnce_data()
     QTest::newRow("load") << "load" << 1 << "";
     QTest::newRow("failed load") << "failed" << 1 << "";
     QTest::newRow("stopped") << "stopped" << 0 << "";
+    QTest::newRow("stopped at once") << "stopped at once" << 0 << "";
     QTest::newRow("superseded") << "superseded" << 1 << "/second.html";
     QTest::newRow("ignored response (204)") << "ignored" << 0 << "";
     QTest::newRow("within the page") << "fragment" << 1 << "/guide.html#later";
@@ -387,6 +391,8 @@ void TestEngineWebView::navigationCompletesOnce()
     if (scenario != u"load" && scenario != u"failed")
         QVERIFY(loadGuide());
     m_events.clear();
+    m_requestsBefore.clear();
+    countRequests();
 
     if (scenario == u"load") {
         m_web->Navigate(guideAddress());
@@ -395,6 +401,9 @@ void TestEngineWebView::navigationCompletesOnce()
     } else if (scenario == u"stopped") {
         m_web->Navigate(pageAddress("/slow.html"));
         waitForRequest("/slow.html");
+        m_web->Stop();
+    } else if (scenario == u"stopped at once") {
+        m_web->Navigate(pageAddress("/slow.html"));
         m_web->Stop();
     } else if (scenario == u"superseded") {
         m_web->Navigate(pageAddress("/slow.html"));
@@ -412,7 +421,7 @@ void TestEngineWebView::navigationCompletesOnce()
     QVERIFY(!m_web->Busy());
     if (!addressAfter.isEmpty())
         QCOMPARE(m_web->LocationURL(), pageAddress(qPrintable(addressAfter)));
-    else if (scenario != u"load" && scenario != u"failed")
+    else if (scenario != u"load" && scenario != u"failed" && scenario != u"stopped at once")
         QCOMPARE(m_web->LocationURL(), QStringLiteral("http://") + guideAddress());
 }
 
@@ -430,6 +439,8 @@ void TestEngineWebView::crashedPageIsAFailureNotAHang()
     auto *web = qobject_cast<WebKitGtkWebView *>(m_web);
     QVERIFY(loadGuide());
     m_server.hang("/slow.html");
+    m_requestsBefore.clear();
+    countRequests();
     if (duringLoad) {
         m_web->Navigate(pageAddress("/slow.html"));
         waitForRequest("/slow.html");
@@ -534,6 +545,7 @@ void TestEngineWebView::downloadsOnlyWhatTheUserAsksFor_data()
     QTest::newRow("archive the view cannot show") << "/guide.zip" << "guide.zip" << true << "已下载到";
     QTest::newRow("attachment, cancelled") << "/report.txt" << "week.txt" << false << "已取消下载";
     QTest::newRow("page downloads by itself") << "/auto.html" << "" << false << "已阻止";
+    QTest::newRow("link the user clicks") << "/links.html" << "guide.zip" << true << "已下载到";
 }
 
 void TestEngineWebView::downloadsOnlyWhatTheUserAsksFor()
@@ -553,6 +565,11 @@ void TestEngineWebView::downloadsOnlyWhatTheUserAsksFor()
                                           "Content-Disposition: attachment; filename=\"evil.desktop\"\r\n"
                                           "Content-Length: 5\r\n\r\nevil\n");
     m_server.setPage("/auto.html", "<title>auto</title><script>location.href = '/evil.desktop';</script>");
+    m_server.setPage("/links.html", "<title>links</title><body style=\"margin:0\"><a href=\"/guide.zip\" "
+                                    "style=\"display:block;width:100%;height:500px;background:#ccc\">zip</a></body>");
+    const bool click = start == u"/links.html";
+    if (click && !xdesktop::available())
+        QSKIP("needs xdotool on an X display");
     QStringList lines;
     connect(m_web, &WebView::statusMessage, this, [&lines](const QString &line) { lines << line; });
     const QString downloads = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
@@ -580,6 +597,11 @@ void TestEngineWebView::downloadsOnlyWhatTheUserAsksFor()
         return true;
     });
     m_web->Navigate(pageAddress(qPrintable(start)));
+    if (click) {
+        QTRY_VERIFY_WITH_TIMEOUT(m_web->LocationName() == u"links" && !m_web->Busy(), 60000);
+        m_window->activateWindow();
+        xdesktop::click(xdesktop::Window{QString::number(m_window->winId()), {}, {}}, QPoint(200, 200));
+    }
     QTRY_VERIFY_WITH_TIMEOUT(!lines.isEmpty() && lines.last().startsWith(status), 60000);
     QCOMPARE(asked, !proposed.isEmpty());
     if (asked) {
