@@ -9,6 +9,7 @@ packages=(
   xvfb xauth xdotool x11-utils imagemagick openbox xsettingsd
   fonts-noto-cjk python3
   at-spi2-core python3-pyatspi dbus-daemon
+  locales ibus ibus-libpinyin ibus-gtk3
   dpkg-dev desktop-file-utils appstream lintian
   libexpat1-dev zlib1g-dev libsqlite3-dev xmltv-util libxml2-utils
 )
@@ -16,9 +17,16 @@ missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
-echo "Installing: ${missing[*]}"
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"
-$sudo apt-get update -qq
-DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "Installing: ${missing[*]}"
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+# The end-to-end tests run as a Chinese desktop does, in zh_CN.UTF-8.
+if ! locale -a 2>/dev/null | grep -qx 'zh_CN.utf8'; then
+  echo "Generating the zh_CN.UTF-8 locale"
+  grep -q '^zh_CN.UTF-8 UTF-8' /etc/locale.gen 2>/dev/null || echo 'zh_CN.UTF-8 UTF-8' | $sudo tee -a /etc/locale.gen >/dev/null
+  $sudo locale-gen >/dev/null
+fi

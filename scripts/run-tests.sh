@@ -22,10 +22,14 @@ if [ -n "${ORVINTA_IN_XVFB:-}" ]; then
   done
   xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id' || { echo "openbox did not come up" >&2; exit 1; }
 fi
+# The end-to-end tier runs the program as a Chinese desktop does, in zh_CN.UTF-8
+# (scripts/install-deps.sh generates it); the other tiers keep the caller's locale.
+e2e_env=(env LANG=zh_CN.UTF-8 LC_ALL= LANGUAGE=)
 status=0
-(cd "$build" && ctest --output-on-failure) || status=1
+(cd "$build" && ctest -LE e2e --output-on-failure) || status=1
+(cd "$build" && "${e2e_env[@]}" ctest -L e2e --output-on-failure) || status=1
 if [ -n "$other" ]; then
   echo "Qt WebEngine build ($other): the engine test"
-  (cd "$other" && ctest -R '^e2e\.tst_engine_web_view$' --output-on-failure) || status=1
+  (cd "$other" && "${e2e_env[@]}" ctest -R '^e2e\.tst_engine_web_view$' --output-on-failure) || status=1
 fi
 exit $status

@@ -35,6 +35,20 @@ void webengine::prepare()
     // through XWayland).
     qputenv("QT_QPA_PLATFORM", "xcb");
     qputenv("GDK_BACKEND", "x11");
+
+    // GTK's XIM module (its choice for Chinese, Japanese and Korean locales) gives the page's
+    // widget an X window of its own inside the embedded window, which GTK never paints there in
+    // software rendering: the page stops drawing after the first key. The page uses the input
+    // method that XIM would have reached instead, fcitx or ibus as XMODIFIERS names it, or GTK's
+    // own (compose sequences, Ctrl+Shift+U) when there is none; GTK falls back to its own too
+    // when the named module is missing.
+    const QByteArray module = qgetenv("GTK_IM_MODULE");
+    if (module.isEmpty() || module == "xim") {
+        const QByteArray server = qgetenv("XMODIFIERS");
+        qputenv("GTK_IM_MODULE", server.contains("@im=fcitx") ? "fcitx"
+                                 : server.contains("@im=ibus") ? "ibus"
+                                                               : "gtk-im-context-simple");
+    }
 }
 
 WebView *webengine::create(QWidget *parent)
