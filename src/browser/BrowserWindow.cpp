@@ -198,8 +198,11 @@ BrowserWindow::BrowserWindow(const AppServices &services, QWidget *parent)
     m_repaintTimer->setObjectName(QStringLiteral("Timer2"));
     m_repaintTimer->setInterval(1);
     connect(m_repaintTimer, &QTimer::timeout, this, [this] {
+        // A view that has stopped loading without a signal (its engine gone) stops the timer too.
         if (m_webView->Busy())
             update();
+        else
+            m_repaintTimer->stop();
     });
     connect(m_webView, &WebView::busyChanged, this, [this](bool busy) {
         if (busy)

@@ -276,6 +276,10 @@ void TestBrowserWindow::fastTimerRunsOnlyWhileBusy()
     QVERIFY(timer2->isActive());
     f.view->setBusy(false);
     QVERIFY(!timer2->isActive());
+    // A view that stops being busy without saying so (its engine gone) does not keep it running.
+    f.view->setBusy(true);
+    f.view->busy = false;
+    QTRY_VERIFY_WITH_TIMEOUT(!timer2->isActive(), 5000);
 }
 
 void TestBrowserWindow::webViewLinesShowInTheStatusBar()
