@@ -23,6 +23,7 @@
 #include <QCloseEvent>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -219,6 +220,7 @@ BrowserWindow::BrowserWindow(const AppServices &services, QWidget *parent)
     client->resized = [this] {
         m_statusBar->setGeometry(0, m_client->height() - twips::toPx(StatusBarHeight), m_client->width(),
                                  twips::toPx(StatusBarHeight));
+        fixStatusCellHeights();
         layoutControls();
     };
 
@@ -486,16 +488,31 @@ QString BrowserWindow::statusDateTime(const QDateTime &when)
 
 void BrowserWindow::refreshStatus()
 {
+    // Each text is set once and only a changed one costs anything: at rest only the clock
+    // changes, once a second.
     const QString title = m_webView->LocationName();
     const bool guideNews = !m_guideStatus.isEmpty()
         && (m_services.guide->updater().isRunning() || m_services.clock.now() < m_guideStatusUntil);
-    m_statusCells[0]->setText(guideNews ? m_guideStatus : title);
+    m_statusCells[0]->setText(m_webView->Busy() ? QStringLiteral("忙...") : guideNews ? m_guideStatus : title);
     m_statusCells[1]->setText(statusDateTime(m_services.clock.now()));
     setWindowTitle(QStringLiteral("Browser - ") + title);
-    if (m_webView->Busy())
-        m_statusCells[0]->setText(QStringLiteral("忙..."));
     // A chosen day becomes today at midnight, and today becomes yesterday.
     showGuideDay();
+}
+
+void BrowserWindow::fixStatusCellHeights()
+{
+    // A label of free height asks the status bar to lay out and repaint all of itself whenever
+    // its text changes; with its height fixed to what the status bar gives it, it repaints alone.
+    for (QLabel *cell : m_statusCells) {
+        cell->setMinimumHeight(0);
+        cell->setMaximumHeight(QWIDGETSIZE_MAX);
+    }
+    if (QLayout *layout = m_statusBar->layout())
+        layout->activate();
+    for (QLabel *cell : m_statusCells)
+        if (cell->height() > 0)
+            cell->setFixedHeight(cell->height());
 }
 
 QString BrowserWindow::quitMark() const

@@ -66,6 +66,7 @@ private:
     void chooseOtherDate();
     void navigateTo(const QString &address);
     void placeWebViewAtOpening();
+    void fixStatusCellHeights();
     void askForAddress();
     void startDemo();
     void togglePanel();

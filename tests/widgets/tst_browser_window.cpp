@@ -58,6 +58,7 @@ private slots:
     void timerTextsAndBusyMark();
     void dateAndTimeFitTheirPanel();
     void fastTimerRunsOnlyWhileBusy();
+    void statusTickRepaintsOnlyTheClock();
     void closeBoxOnlyMinimisesWithoutTheExactMark_data();
     void closeBoxOnlyMinimisesWithoutTheExactMark();
     void panelGoesAndComesBackWithTheBrowser();
@@ -292,6 +293,51 @@ void TestBrowserWindow::webViewLinesShowInTheStatusBar()
     QCOMPARE(line->text(), QStringLiteral("已下载到 /tmp/节目.zip"));
     f.browser->refreshStatus();
     QCOMPARE(line->text(), QStringLiteral("已下载到 /tmp/节目.zip"));
+}
+
+// What the widgets it watches have repainted, by object name, in their own coordinates.
+class PaintCounter : public QObject
+{
+public:
+    QHash<QString, QRegion> painted;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            painted[watched->objectName()] += static_cast<QPaintEvent *>(event)->region();
+        return false;
+    }
+};
+
+// At rest the status tick costs nothing but the clock's cell once a second: unchanged texts
+// repaint nothing, and the clock's change repaints neither the other cells nor the status bar.
+void TestBrowserWindow::statusTickRepaintsOnlyTheClock()
+{
+    Fixture f;
+    f.showNormalAt(11745, 5745);
+    f.view->name = QStringLiteral("CCTV 节目表");
+    f.fakes.clock.time = QDateTime(QDate(2004, 5, 3), QTime(15, 4, 5));
+    f.browser->refreshStatus();
+    auto *panel2 = f.child<QLabel>("Panel2");
+    QTRY_COMPARE(panel2->text(), QStringLiteral("2004 年 5月 3日  下午 3:04:05"));
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+
+    PaintCounter counter;
+    for (const char *name : {"StatusBar1", "Panel1", "Panel2", "Panel3"})
+        f.child<QWidget>(name)->installEventFilter(&counter);
+    f.browser->refreshStatus();
+    f.fakes.clock.time = f.fakes.clock.time.addSecs(1);
+    f.browser->refreshStatus();
+    QTRY_VERIFY(!counter.painted.value(QStringLiteral("Panel2")).isEmpty());
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+    // The status bar paints only the background beneath the clock's cell.
+    const QRegion beneathClock = panel2->geometry();
+    QCOMPARE(counter.painted.value(QStringLiteral("StatusBar1")).subtracted(beneathClock), QRegion());
+    QVERIFY(counter.painted.value(QStringLiteral("Panel1")).isEmpty());
+    QVERIFY(counter.painted.value(QStringLiteral("Panel3")).isEmpty());
 }
 
 void TestBrowserWindow::closeBoxOnlyMinimisesWithoutTheExactMark_data()
