@@ -16,7 +16,9 @@ inline const QString WelcomeTitle = QStringLiteral("欢迎使用 Orvinta");
 inline const QSize SplashSize = twips::size(4680, 3090);
 constexpr int PanelWidth = 216; // 3240 twips
 
-inline bool isBrowser(const Window &w) { return w.name.startsWith(BrowserPrefix); }
+// While a page without a title loads, the caption is "Browser - " alone, which the window list
+// gives without its trailing space.
+inline bool isBrowser(const Window &w) { return w.name.startsWith(BrowserPrefix) || w.name == BrowserPrefix.trimmed(); }
 inline bool isSplash(const Window &w) { return w.geometry.size() == SplashSize; }
 inline bool isPanel(const Window &w) { return w.geometry.width() == PanelWidth && !isBrowser(w); }
 inline bool isReminder(const Window &w) { return w.name == ReminderTitle; }
