@@ -146,7 +146,7 @@ qint64 GuideStore::generation(const char *key) const
 }
 
 GuideStore::Import::Import(GuideStore &store, const QString &source, qint64 now)
-    : m_store(store), m_source(source), m_oldest(now - Week)
+    : m_store(store), m_oldest(now - Week)
 {
     if (!store.m_db || !store.exec("BEGIN IMMEDIATE"))
         return;
@@ -363,18 +363,6 @@ QList<GuideStore::Programme> GuideStore::programmes(const QString &channel, qint
     while (rows.step())
         list.append(programmeFrom(rows));
     return list;
-}
-
-std::optional<GuideStore::Programme> GuideStore::programme(qint64 id) const
-{
-    Statement row(prepare("SELECT " PROGRAMME_COLUMNS " FROM programme p LEFT JOIN channel c ON c.id = p.channel"
-                          " WHERE p.id = ?1"));
-    if (!row)
-        return std::nullopt;
-    row.bind(1, id);
-    if (!row.step())
-        return std::nullopt;
-    return programmeFrom(row);
 }
 
 std::optional<GuideStore::Source> GuideStore::source(const QString &address) const

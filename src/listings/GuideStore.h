@@ -77,7 +77,6 @@ public:
 
     private:
         GuideStore &m_store;
-        QString m_source;
         qint64 m_sourceId = 0;
         qint64 m_oldest;
         bool m_ok = false;
@@ -92,7 +91,6 @@ public:
     std::optional<Channel> channel(const QString &id) const;
     // The programmes of a channel that run at any time in [from, to), by start.
     QList<Programme> programmes(const QString &channel, qint64 from, qint64 to) const;
-    std::optional<Programme> programme(qint64 id) const;
     // The programme on air at `now` (if any) and the one after it, of every channel.
     struct NowAndNext
     {
