@@ -1,11 +1,10 @@
 #include "listings/GuideStore.h"
 
 #include "listings/SearchTokenizer.h"
+#include "listings/SqlStatement.h"
 
 #include <QDir>
 #include <QFileInfo>
-
-#include <sqlite3.h>
 
 namespace {
 
@@ -31,38 +30,7 @@ CREATE INDEX IF NOT EXISTS search_order_start ON search_order(start);
 CREATE VIRTUAL TABLE IF NOT EXISTS programme_search USING fts5(title, sub_title, description, content='', tokenize='orvinta');
 )sql";
 
-// A prepared statement that finalises itself.
-class Statement
-{
-public:
-    explicit Statement(sqlite3_stmt *statement) : m_statement(statement) {}
-    ~Statement() { sqlite3_finalize(m_statement); }
-    Statement(const Statement &) = delete;
-    Statement &operator=(const Statement &) = delete;
-    explicit operator bool() const { return m_statement != nullptr; }
-    sqlite3_stmt *get() const { return m_statement; }
-
-    void bind(int index, const QString &text) { bindText(m_statement, index, text); }
-    void bind(int index, qint64 value) { sqlite3_bind_int64(m_statement, index, value); }
-    bool step() { return sqlite3_step(m_statement) == SQLITE_ROW; }
-    QString text(int column) const { return textOf(m_statement, column); }
-    qint64 integer(int column) const { return sqlite3_column_int64(m_statement, column); }
-    bool isNull(int column) const { return sqlite3_column_type(m_statement, column) == SQLITE_NULL; }
-
-    static void bindText(sqlite3_stmt *statement, int index, const QString &text)
-    {
-        const QByteArray bytes = text.toUtf8();
-        sqlite3_bind_text(statement, index, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
-    }
-    static QString textOf(sqlite3_stmt *statement, int column)
-    {
-        const auto *bytes = reinterpret_cast<const char *>(sqlite3_column_text(statement, column));
-        return QString::fromUtf8(bytes, sqlite3_column_bytes(statement, column));
-    }
-
-private:
-    sqlite3_stmt *m_statement;
-};
+using Statement = SqlStatement;
 
 GuideStore::Programme programmeFrom(const Statement &row)
 {
