@@ -1,6 +1,6 @@
 // The guide's figures for one XMLTV file: the import as the program runs it (the updater on its
-// worker thread, the event loop ticking every 10 ms beside it), the memory it adds, then the
-// pages made from the store. Prints one JSON object.
+// worker thread, the event loop ticking every 10 ms beside it and making a channel's page every
+// tenth tick), the memory it adds, then the pages made from the store. Prints one JSON object.
 #include "listings/GuidePages.h"
 #include "listings/GuideStore.h"
 #include "listings/GuideUpdater.h"
@@ -18,6 +18,7 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <ctime>
 #include <cstdio>
 
 namespace {
@@ -29,6 +30,13 @@ long residentKiB()
         if (line.startsWith("VmRSS:"))
             return line.mid(6).trimmed().split(' ').first().toLong();
     return 0;
+}
+
+qint64 threadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return qint64(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
 }
 
 long peakKiB()
@@ -80,14 +88,27 @@ int main(int argc, char *argv[])
     }
     const long before = residentKiB();
     GuideUpdater updater(GuideUpdater::Settings{storePath, dir.filePath(QStringLiteral("cache")), [now] { return now; }});
+    // The user-interface thread reads the guide meanwhile, as the program's pages do: its own
+    // connection, opened before the update starts (as the program's check at start does).
+    GuideStore uiStore(storePath);
+    uiStore.open();
+    GuidePages uiPages(GuidePages::Context{[&uiStore] { return &uiStore; }, [day] { return day; }, [now] { return now; }});
+    int ticks = 0;
     QElapsedTimer clock;
-    qint64 lastTick = 0, largestGap = 0;
+    qint64 lastTick = 0, largestGap = 0, lastCpu = 0, largestGapCpu = 0;
     QTimer ticker;
     ticker.setInterval(10);
     QObject::connect(&ticker, &QTimer::timeout, [&] {
         const qint64 t = clock.elapsed();
-        largestGap = std::max(largestGap, t - lastTick);
+        const qint64 cpu = threadCpuMs();
+        if (t - lastTick > largestGap) {
+            largestGap = t - lastTick;
+            largestGapCpu = cpu - lastCpu; // busy in the gap, or waiting for a core
+        }
         lastTick = t;
+        lastCpu = cpu;
+        if (++ticks % 10 == 0)
+            uiPages.render(GuidePages::channelUrl(QStringLiteral("ch0.tv.cn"), day));
     });
     QObject::connect(&updater, &GuideUpdater::finished, [&](const QString &text, bool) {
         out[QStringLiteral("import_ms")] = double(clock.nsecsElapsed()) / 1e6;
@@ -102,6 +123,7 @@ int main(int argc, char *argv[])
     updater.update({file});
     app.exec();
     out[QStringLiteral("ui_largest_gap_ms")] = double(largestGap);
+    out[QStringLiteral("ui_largest_gap_cpu_ms")] = double(largestGapCpu);
     out[QStringLiteral("import_added_peak_mib")] = double(peakKiB() - before) / 1024.0;
 
     GuideStore store(storePath);

@@ -59,6 +59,7 @@ def main():
         row(f"search index built after the import, {n} (ms)", f"{f['index_ms'] - f['import_ms']:.0f}")
         row(f"peak resident memory added by the import, {n} (MiB)", f"{f['import_added_peak_mib']:.1f}", "≤ 64 MiB")
         row(f"largest gap of a 10 ms timer during the import, {n} (ms)", f"{f['ui_largest_gap_ms']:.0f}", "≤ 50 ms")
+        row(f"the user-interface thread's own time within that gap, {n} (ms)", f"{f['ui_largest_gap_cpu_ms']:.0f}")
         row(f"a channel's day page, {n} stored (ms, median; slowest)",
             f"{f['day_page_ms']:.2f}; {f['day_page_worst_ms']:.2f}", "≤ 5 ms")
         for key, label in (("search_1_char_ms", "one character"), ("search_2_chars_ms", "two characters"),

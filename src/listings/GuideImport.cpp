@@ -2,6 +2,110 @@
 
 #include "listings/XmltvReader.h"
 
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// Records go from the reading thread to the writing one in batches, a few batches at most in
+// between: reading (inflating, parsing) and SQLite's inserts run on two cores side by side, and
+// memory stays bounded whatever the file's size.
+struct Batch
+{
+    std::vector<GuideChannel> channels;
+    std::vector<GuideProgramme> programmes;
+    qint64 bytes = 0; // of the input read so far
+    size_t size() const { return channels.size() + programmes.size(); }
+};
+constexpr size_t BatchSize = 2048;
+constexpr size_t BatchesQueued = 4;
+
+class BatchQueue
+{
+public:
+    // Waits while the queue is full; false once the writer has stopped.
+    bool push(Batch &&batch)
+    {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [this] { return m_batches.size() < BatchesQueued || m_stopped; });
+        if (m_stopped)
+            return false;
+        m_batches.push_back(std::move(batch));
+        m_changed.notify_all();
+        return true;
+    }
+    // A batch the writer is done with goes back to the reader, whose thread frees its records
+    // (cheaper for the allocator than freeing them on another thread) and refills it.
+    void giveBack(Batch &&batch)
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_spent.size() < BatchesQueued)
+            m_spent.push_back(std::move(batch));
+    }
+    Batch fresh()
+    {
+        std::unique_lock lock(m_mutex);
+        if (m_spent.empty()) {
+            lock.unlock();
+            Batch batch;
+            batch.programmes.reserve(BatchSize);
+            return batch;
+        }
+        Batch batch = std::move(m_spent.front());
+        m_spent.pop_front();
+        lock.unlock();
+        batch.channels.clear();
+        batch.programmes.clear();
+        return batch;
+    }
+    // Waits for the next batch; none after the reader's end.
+    std::optional<Batch> pop()
+    {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [this] { return !m_batches.empty() || m_ended; });
+        if (m_batches.empty())
+            return std::nullopt;
+        Batch batch = std::move(m_batches.front());
+        m_batches.pop_front();
+        m_changed.notify_all();
+        return batch;
+    }
+    // The reader has no more.
+    void end()
+    {
+        std::lock_guard lock(m_mutex);
+        m_ended = true;
+        m_changed.notify_all();
+    }
+    // The writer takes no more.
+    void stop()
+    {
+        std::lock_guard lock(m_mutex);
+        m_stopped = true;
+        m_batches.clear();
+        m_changed.notify_all();
+    }
+    bool stopped()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_stopped;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::deque<Batch> m_batches;
+    std::deque<Batch> m_spent;
+    bool m_ended = false;
+    bool m_stopped = false;
+};
+
+} // namespace
+
 GuideImportOutcome importGuide(QIODevice &file, GuideStore &store, const GuideStore::Source &source, qint64 now,
                                const std::function<bool(qint64, int)> &progress)
 {
@@ -11,17 +115,56 @@ GuideImportOutcome importGuide(QIODevice &file, GuideStore &store, const GuideSt
         outcome.error = QStringLiteral("无法写入节目单数据库。");
         return outcome;
     }
+
+    BatchQueue queue;
+    XmltvReader::Result read;
+    std::thread reader([&] {
+        Batch batch = queue.fresh();
+        auto handOver = [&] {
+            if (batch.size() >= BatchSize)
+                queue.push(std::exchange(batch, queue.fresh()));
+        };
+        XmltvReader::Sink sink;
+        sink.channel = [&](GuideChannel &&channel) {
+            batch.channels.push_back(std::move(channel));
+            handOver();
+        };
+        sink.programme = [&](GuideProgramme &&programme) {
+            batch.programmes.push_back(std::move(programme));
+            handOver();
+        };
+        sink.progress = [&](qint64 bytes) {
+            batch.bytes = bytes;
+            return !queue.stopped();
+        };
+        read = XmltvReader().read(file, sink);
+        if (read.ok)
+            queue.push(std::move(batch));
+        queue.end();
+    });
+
     int programmes = 0;
-    XmltvReader::Sink sink;
-    sink.channel = [&](GuideChannel &&channel) { import.add(channel); };
-    sink.programme = [&](GuideProgramme &&programme) {
-        import.add(programme);
-        ++programmes;
-    };
-    sink.progress = [&](qint64 bytes) { return import.ok() && (!progress || progress(bytes, programmes)); };
-    const XmltvReader::Result read = XmltvReader().read(file, sink);
-    if (!read.ok) {
-        outcome.error = import.ok() ? read.error : QStringLiteral("无法写入节目单数据库。");
+    bool cancelled = false;
+    while (std::optional<Batch> batch = queue.pop()) {
+        for (const GuideChannel &channel : batch->channels)
+            import.add(channel);
+        for (const GuideProgramme &programme : batch->programmes)
+            import.add(programme);
+        programmes += int(batch->programmes.size());
+        const qint64 bytes = batch->bytes;
+        queue.giveBack(std::move(*batch));
+        cancelled = progress && !progress(bytes, programmes);
+        if (cancelled || !import.ok())
+            break;
+    }
+    // Stopped early: the reader ends at its next piece of input and says it was cancelled.
+    queue.stop();
+    reader.join();
+
+    if (cancelled || !read.ok || !import.ok()) {
+        outcome.error = !import.ok() ? QStringLiteral("无法写入节目单数据库。")
+            : cancelled              ? QStringLiteral("已取消。")
+                                     : read.error;
         return outcome;
     }
     GuideStore::Source record = source;

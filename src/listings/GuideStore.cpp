@@ -13,6 +13,7 @@ constexpr qint64 Week = 7 * 24 * 3600;
 const char *const Schema = R"sql(
 PRAGMA journal_mode = WAL;
 PRAGMA synchronous = NORMAL;
+PRAGMA journal_size_limit = 67108864;
 CREATE TABLE IF NOT EXISTS channel(
   id TEXT PRIMARY KEY, name TEXT NOT NULL, names TEXT NOT NULL, icon TEXT, url TEXT, source INTEGER NOT NULL);
 CREATE TABLE IF NOT EXISTS programme(
@@ -116,7 +117,9 @@ qint64 GuideStore::generation(const char *key) const
 GuideStore::Import::Import(GuideStore &store, const QString &source, qint64 now)
     : m_store(store), m_oldest(now - Week)
 {
-    if (!store.m_db || !store.exec("BEGIN IMMEDIATE"))
+    // The commit leaves the copy of the new guide from the log into the database to checkpoint(),
+    // so that the pages show it without waiting for that copy.
+    if (!store.m_db || !store.exec("PRAGMA wal_autocheckpoint = 0") || !store.exec("BEGIN IMMEDIATE"))
         return;
     // Rows name their source by its number.
     Statement addSource(store.prepare("INSERT OR IGNORE INTO source(address) VALUES(?1)"));
@@ -149,6 +152,8 @@ GuideStore::Import::~Import()
     sqlite3_finalize(m_programme);
     if (!m_done && m_store.m_db && !sqlite3_get_autocommit(m_store.m_db))
         m_store.exec("ROLLBACK");
+    if (m_store.m_db)
+        m_store.exec("PRAGMA wal_autocheckpoint = 1000");
 }
 
 void GuideStore::Import::add(const GuideChannel &channel)
@@ -173,18 +178,28 @@ void GuideStore::Import::add(const GuideProgramme &p)
         ++m_dropped;
         return;
     }
-    Statement::bindText(m_programme, 1, p.channel);
+    // The texts go into one reused buffer that SQLite reads in place: no allocation per row.
+    const QString *texts[] = {&p.channel, &p.title, &p.subTitle, &p.desc, &p.category, &p.episodeNum, &p.icon};
+    constexpr int columns[] = {1, 4, 5, 6, 7, 8, 9};
+    qsizetype space = 0;
+    for (const QString *text : texts)
+        space += m_encoder.requiredSpace(text->size());
+    if (m_buffer.size() < space)
+        m_buffer.resize(space * 2);
+    char *out = m_buffer.data();
+    m_encoder.resetState();
+    for (int i = 0; i < 7; ++i) {
+        char *end = m_encoder.appendToBuffer(out, *texts[i]);
+        sqlite3_bind_text(m_programme, columns[i], out, int(end - out), SQLITE_STATIC);
+        out = end;
+    }
     sqlite3_bind_int64(m_programme, 2, p.start);
-    if (p.stop)
+    if (p.stop) {
         sqlite3_bind_int64(m_programme, 3, *p.stop);
-    else
+    } else {
         sqlite3_bind_null(m_programme, 3);
-    Statement::bindText(m_programme, 4, p.title);
-    Statement::bindText(m_programme, 5, p.subTitle);
-    Statement::bindText(m_programme, 6, p.desc);
-    Statement::bindText(m_programme, 7, p.category);
-    Statement::bindText(m_programme, 8, p.episodeNum);
-    Statement::bindText(m_programme, 9, p.icon);
+        m_missingStops = true;
+    }
     sqlite3_bind_int64(m_programme, 10, m_sourceId);
     m_ok = sqlite3_step(m_programme) == SQLITE_DONE;
     sqlite3_reset(m_programme);
@@ -205,7 +220,7 @@ bool GuideStore::Import::commit(const Source &record)
     if (!fillStops || !saveSource)
         return false;
     fillStops.bind(1, m_sourceId);
-    if (sqlite3_step(fillStops.get()) != SQLITE_DONE)
+    if (m_missingStops && sqlite3_step(fillStops.get()) != SQLITE_DONE)
         return false;
     saveSource.bind(1, m_sourceId);
     saveSource.bind(2, record.etag);
@@ -223,6 +238,11 @@ bool GuideStore::Import::commit(const Source &record)
         return false;
     m_done = true;
     return true;
+}
+
+bool GuideStore::checkpoint()
+{
+    return m_db && exec("PRAGMA wal_checkpoint(PASSIVE)");
 }
 
 bool GuideStore::rebuildSearchIndex()

@@ -3,6 +3,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringEncoder>
 
 #include <optional>
 
@@ -63,7 +64,8 @@ public:
 
     // One source's guide replaced as one transaction: readers see the old one until commit()
     // and keep it when the import is abandoned. Programmes that ended more than a week before
-    // `now` are left out.
+    // `now` are left out. The commit does not copy the log into the database: call checkpoint()
+    // after it, off the user-interface thread.
     class Import
     {
     public:
@@ -82,6 +84,9 @@ public:
         bool m_ok = false;
         bool m_done = false;
         int m_dropped = 0;
+        bool m_missingStops = false;
+        QStringEncoder m_encoder{QStringEncoder::Utf8};
+        QByteArray m_buffer;
         sqlite3_stmt *m_channel = nullptr;
         sqlite3_stmt *m_programme = nullptr;
     };
@@ -107,6 +112,9 @@ public:
     // The search index matches the guide (it is rebuilt after each import).
     bool searchReady() const;
     bool rebuildSearchIndex();
+    // Copies what the log holds into the database file and syncs it (a commit leaves that to
+    // the next checkpoint, so the guide is on the disk for sure after this).
+    bool checkpoint();
 
     std::optional<Source> source(const QString &address) const;
     bool markChecked(const QString &address, qint64 when);

@@ -35,10 +35,22 @@ GuideUpdater::~GuideUpdater()
     m_cancel = true;
     if (m_reply)
         m_reply->abort();
-    if (m_worker) {
-        m_worker->wait();
-        delete m_worker;
-    }
+    for (const QPointer<QThread> &worker : std::as_const(m_workers))
+        if (worker) {
+            worker->wait();
+            delete worker;
+        }
+}
+
+void GuideUpdater::inBackground(std::function<void()> work)
+{
+    // The thread ends by itself after its last word to this thread; nobody here waits for it,
+    // as it may still be copying the log into the database file.
+    QThread *worker = QThread::create(std::move(work));
+    connect(worker, &QThread::finished, worker, &QObject::deleteLater);
+    m_workers.removeIf([](const QPointer<QThread> &gone) { return gone.isNull(); });
+    m_workers.append(worker);
+    worker->start(QThread::LowPriority);
 }
 
 void GuideUpdater::update(const QStringList &sources)
@@ -178,7 +190,7 @@ void GuideUpdater::import(const Job &job)
     const QString storePath = m_settings.storePath;
     const qint64 now = m_settings.now();
     emit progress(QStringLiteral("正在导入节目单……"));
-    m_worker = QThread::create([this, job, storePath, now] {
+    inBackground([this, job, storePath, now] {
         GuideImportOutcome outcome;
         GuideStore store(storePath);
         QFile file(job.file);
@@ -202,8 +214,6 @@ void GuideUpdater::import(const Job &job)
             });
         }
         QMetaObject::invokeMethod(this, [this, job, outcome] {
-            m_worker->wait();
-            delete std::exchange(m_worker, nullptr);
             if (job.file != job.source) {
                 // A download: keep it as the cached copy that conditional requests refer to.
                 const QString cached = job.file.chopped(int(qstrlen(".download")));
@@ -223,8 +233,10 @@ void GuideUpdater::import(const Job &job)
             }
             next();
         }, Qt::QueuedConnection);
+        // The pages show the new guide already; now it goes to the disk for sure.
+        if (outcome.ok)
+            store.checkpoint();
     });
-    m_worker->start(QThread::LowPriority);
 }
 
 void GuideUpdater::sourceFailed(const QString &source, const QString &why)
@@ -254,16 +266,13 @@ void GuideUpdater::finishRun()
     emit finished(text, true);
     // The new guide shows at once; its search index follows.
     const QString storePath = m_settings.storePath;
-    m_worker = QThread::create([this, storePath] {
+    inBackground([this, storePath] {
         GuideStore store(storePath);
         if (store.open())
             store.rebuildSearchIndex();
         QMetaObject::invokeMethod(this, [this] {
-            m_worker->wait();
-            delete std::exchange(m_worker, nullptr);
             m_running = false;
             emit searchIndexReady();
         }, Qt::QueuedConnection);
     });
-    m_worker->start(QThread::LowPriority);
 }

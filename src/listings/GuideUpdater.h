@@ -1,5 +1,6 @@
 #pragma once
 #include <QObject>
+#include <QList>
 #include <QPointer>
 #include <QStringList>
 
@@ -56,12 +57,13 @@ private:
     void sourceFailed(const QString &source, const QString &why);
     void finishRun();
     QString cacheFile(const QString &address) const;
+    void inBackground(std::function<void()> work);
 
     Settings m_settings;
     QNetworkAccessManager *m_network = nullptr;
     QPointer<QNetworkReply> m_reply;
     QSaveFile *m_download = nullptr;
-    QThread *m_worker = nullptr;
+    QList<QPointer<QThread>> m_workers;
     std::atomic<bool> m_cancel{false};
     bool m_running = false;
     QStringList m_queue;

@@ -202,6 +202,8 @@ struct ParseState
     GuideChannel channel;
     GuideProgramme programme;
     Localised title, subTitle, desc, category;
+    QByteArray lastChannelBytes;
+    QString lastChannel;
 
     Field field = Field::None;
     bool fieldChinese = false;
@@ -254,7 +256,15 @@ void XMLCALL onStart(void *data, const XML_Char *name, const XML_Char **attribut
             s.record = ParseState::Record::Programme;
             s.programme = GuideProgramme{};
             s.title = s.subTitle = s.desc = s.category = Localised{};
-            s.programme.channel = cappedText(s, attribute(attributes, "channel"));
+            // Programmes come channel by channel: one string for the run of them.
+            const char *channel = attribute(attributes, "channel");
+            if (channel && !s.lastChannel.isEmpty() && s.lastChannelBytes == channel) {
+                s.programme.channel = s.lastChannel;
+            } else {
+                s.programme.channel = cappedText(s, channel);
+                s.lastChannelBytes = channel;
+                s.lastChannel = s.programme.channel;
+            }
             const char *start = attribute(attributes, "start");
             const qint64 startTime = start ? parseXmltvTime(start).value_or(-1) : -1;
             if (startTime >= 0)
@@ -318,11 +328,11 @@ void XMLCALL onEnd(void *data, const XML_Char *)
 {
     auto &s = *static_cast<ParseState *>(data);
     if (s.depth == 3 && s.field != Field::None) {
-        // Line breaks and the indentation around them go, as the reference tools do; spaces
-        // within a line are the text's own.
+        // Line breaks and the indentation around them go, as the reference tools do, except in a
+        // description; spaces within a line are the text's own.
         static const QRegularExpression lineBreak(QStringLiteral("\\s*\\n\\s*"));
         QString value = QString::fromUtf8(s.text).trimmed();
-        if (value.contains(u'\n'))
+        if (s.field != Field::Desc && value.contains(u'\n'))
             value.replace(lineBreak, QStringLiteral(" "));
         switch (s.field) {
         case Field::DisplayName:
@@ -335,9 +345,7 @@ void XMLCALL onEnd(void *data, const XML_Char *)
             break;
         case Field::Title: s.title.offer(value, s.fieldChinese); break;
         case Field::SubTitle: s.subTitle.offer(value, s.fieldChinese); break;
-        case Field::Desc:
-            s.desc.offer(QString::fromUtf8(s.text).trimmed(), s.fieldChinese);
-            break;
+        case Field::Desc: s.desc.offer(value, s.fieldChinese); break;
         case Field::Category: s.category.offer(value, s.fieldChinese); break;
         case Field::EpisodeNum: s.programme.episodeNum = value; break;
         case Field::None: break;

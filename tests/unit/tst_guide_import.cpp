@@ -40,6 +40,23 @@ private:
     qint64 m_pos = 0;
 };
 
+// A guide of one channel and many programmes, far more than the import hands over at a time;
+// every other programme lacks its stop. Without its end when `broken`.
+QByteArray longGuide(int programmes, bool broken)
+{
+    QByteArray xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<tv>\n"
+                     "<channel id=\"long\"><display-name>长台</display-name></channel>\n";
+    const QDateTime first(QDate(2026, 12, 13), QTime(0, 0), Qt::UTC);
+    for (int i = 0; i < programmes; ++i) {
+        const QDateTime start = first.addSecs(600 * i);
+        xml += "<programme channel=\"long\" start=\"" + start.toString(u"yyyyMMddHHmmss").toLatin1() + '"';
+        if (i % 2 == 0)
+            xml += " stop=\"" + start.addSecs(600).toString(u"yyyyMMddHHmmss").toLatin1() + '"';
+        xml += "><title>节目" + QByteArray::number(i) + "</title></programme>\n";
+    }
+    return xml + (broken ? "<programme" : "</tv>\n");
+}
+
 GuideStore::Source source(const QString &address)
 {
     GuideStore::Source record;
@@ -245,6 +262,48 @@ private slots:
         QVERIFY(importFile(QStringLiteral("utc.xml"), QStringLiteral("a")).ok);
         QCOMPARE(m_store->programmeCount(), qint64(5 + 3));
         QCOMPARE(m_store->source(QStringLiteral("a"))->programmes, 5);
+    }
+
+    // Reading and storing run side by side: nothing is lost between them, a missing stop is
+    // found in a later part of the file, and a cancelled or broken import keeps the old guide.
+    void longGuide_data()
+    {
+        QTest::addColumn<int>("cancelAfter"); // programmes stored when the import is cancelled; 0: never
+        QTest::addColumn<bool>("broken");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("whole") << 0 << false << QString();
+        QTest::newRow("cancelled") << 3000 << false << QStringLiteral("已取消");
+        QTest::newRow("broken at the end") << 0 << true << QStringLiteral("第 20004 行");
+    }
+    void longGuide()
+    {
+        QFETCH(int, cancelAfter);
+        QFETCH(bool, broken);
+        QFETCH(QString, error);
+        constexpr int Count = 20000;
+        QVERIFY(importFile(QStringLiteral("utc.xml"), QStringLiteral("long")).ok);
+        QBuffer input;
+        input.setData(::longGuide(Count, broken));
+        QVERIFY(input.open(QIODevice::ReadOnly));
+        const auto outcome = importGuide(input, *m_store, source(QStringLiteral("long")), Now,
+                                         [&](qint64, int stored) { return cancelAfter == 0 || stored < cancelAfter; });
+        if (!error.isEmpty()) {
+            QVERIFY(!outcome.ok);
+            QVERIFY2(outcome.error.contains(error), qPrintable(outcome.error));
+            QCOMPARE(m_store->programmeCount(), qint64(5));
+            QCOMPARE(titles(QStringLiteral("cctv1.cctv.cn")).size(), 3);
+            return;
+        }
+        QVERIFY2(outcome.ok, qPrintable(outcome.error));
+        QCOMPARE(outcome.programmes, Count);
+        QCOMPARE(m_store->programmeCount(), qint64(Count));
+        const auto stored = m_store->programmes(QStringLiteral("long"), 0, std::numeric_limits<qint64>::max() / 2);
+        QCOMPARE(stored.size(), Count);
+        for (int i = 0; i < Count; ++i) {
+            QCOMPARE(stored[i].title, QStringLiteral("节目%1").arg(i));
+            if (i + 1 < Count)
+                QCOMPARE(stored[i].stop.value_or(-1), stored[i + 1].start);
+        }
     }
 
     void oldProgrammesAreDropped()
