@@ -1,5 +1,6 @@
 // The XMLTV guide in the real program and the real web engine: a source on a local server is
-// imported at start, its pages open in the browser window, and web content cannot reach them.
+// imported at start, its pages open in the browser window and print to a PDF file, and web
+// content cannot reach them.
 #include "listings/GuideStore.h"
 #include "web/WebEngine.h"
 #include "web/WebView.h"
@@ -8,6 +9,7 @@
 #include "support/TempProgramDir.h"
 
 #include <QApplication>
+#include <QStringEncoder>
 #include <QtTest>
 
 #include <atomic>
@@ -130,6 +132,30 @@ private slots:
         QVERIFY(openAddress(program, QStringLiteral("orvinta:search?q=%E8%B6%B3%E7%90%83")));
         QVERIFY(program.waitForWindow([](const Window &w) { return w.name == u"Browser - 搜索节目：足球"; }, 30000));
         QVERIFY(store.search(QStringLiteral("足球"), 0, 10).size() == 2);
+
+        // Printed to a PDF file as any page: Ctrl+P, Qt's dialog, its file printer (the last).
+        QTemporaryDir out;
+        const QString pdf = out.filePath(QStringLiteral("guide.pdf"));
+        const auto browser = xdesktop::find(program.shown(), isBrowser);
+        QVERIFY(browser);
+        xdesktop::focus(*browser);
+        xdesktop::keys({QStringLiteral("ctrl+p")});
+        const auto dialog = program.waitForWindow([](const Window &w) { return w.name == u"打印"; }, 30000);
+        QVERIFY(dialog);
+        xdesktop::focus(*dialog);
+        xdesktop::keys({QStringLiteral("End"), QStringLiteral("alt+f"), QStringLiteral("ctrl+a")});
+        xdesktop::type(pdf);
+        xdesktop::keys({Return});
+        QVERIFY(program.waitUntilGone(*dialog));
+        QByteArray printed;
+        QVERIFY(xdesktop::waitUntil([&] {
+            QFile file(pdf);
+            printed = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+            return printed.contains("%%EOF");
+        }, 60000));
+        // The document is the search page: its title, in UTF-16 as PDF keeps it.
+        const QByteArray title = QStringEncoder(QStringEncoder::Utf16BE)(QStringLiteral("搜索节目：足球"));
+        QVERIFY2(printed.contains("FEFF" + title.toHex().toUpper()), printed.left(300).constData());
         program.kill();
     }
 
