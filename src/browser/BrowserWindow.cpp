@@ -360,6 +360,7 @@ void BrowserWindow::createGuideMenu()
     };
     add(QStringLiteral("现在播出"), [this] { navigateTo(GuidePages::nowUrl().toString(QUrl::FullyEncoded)); });
     add(QStringLiteral("全部频道"), [this] { navigateTo(GuidePages::channelsUrl().toString(QUrl::FullyEncoded)); });
+    add(QStringLiteral("我的提醒"), [this] { navigateTo(GuidePages::remindersUrl().toString(QUrl::FullyEncoded)); });
     add(QStringLiteral("搜索节目…"), [this] {
         const QString text = m_services.dialogs.inputBox(QStringLiteral("要找的节目名称（一个字也可以）："),
                                                          QStringLiteral("搜索节目"), QString());
@@ -372,6 +373,13 @@ void BrowserWindow::createGuideMenu()
         dialog.exec();
     });
     add(QStringLiteral("立即更新"), [guide] { guide->updateNow(); });
+
+    // 提醒我 and 取消 on the guide's pages are the program's to carry out, never a page's request.
+    m_webView->setOwnActions(GuidePages::actions());
+    connect(m_webView, &WebView::ownActionRequested, this, [this, guide](const QUrl &action) {
+        showGuideStatus(guide->act(action));
+        ignoringRefusal([this] { m_webView->Refresh(); });
+    });
 
     // 现在播出 is reloaded when a programme on it ends; the page itself runs no script.
     auto *nowPageTimer = new QTimer(this);
@@ -398,6 +406,16 @@ void BrowserWindow::createGuideMenu()
         if (imported && QUrl(m_webView->LocationURL()).scheme() == QLatin1String(GuidePages::Scheme))
             ignoringRefusal([this] { m_webView->Refresh(); });
     });
+}
+
+void BrowserWindow::showOwnPage(const QUrl &page)
+{
+    if (isMinimized())
+        setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowMaximized);
+    show();
+    raise();
+    activateWindow();
+    navigateTo(page.toString(QUrl::FullyEncoded));
 }
 
 void BrowserWindow::showGuideStatus(const QString &text)

@@ -33,6 +33,9 @@ public:
     QString quitMark() const;
     void setQuitMark(const QString &text);
 
+    // Brings the window up from wherever it is and opens one of the program's own pages there.
+    void showOwnPage(const QUrl &page);
+
     // Triggers the menu command of this control name, a hidden one too.
     void runCommand(const QString &name);
     // The 500 ms tick: title, date and time, caption, busy mark.

@@ -1,5 +1,7 @@
 #include "listings/Guide.h"
 
+#include <QDateTime>
+
 namespace {
 constexpr qint64 StaleAfterSeconds = 12 * 3600;
 }
@@ -10,9 +12,17 @@ Guide::Guide(Settings settings, QObject *parent)
       m_sources(m_settings.programDir),
       m_channels(m_settings.programDir, m_settings.panelEntries),
       m_pages(GuidePages::Context{[this] { return store(); }, m_settings.guideDay, m_settings.now,
-                                  [this](const GuideStore &store) { return m_channels.knownChannels(store); }}),
-      m_updater(GuideUpdater::Settings{m_settings.storePath, m_settings.cacheDir, m_settings.now})
+                                  [this](const GuideStore &store) { return m_channels.knownChannels(store); },
+                                  [this] { return reminders(); }}),
+      m_updater(GuideUpdater::Settings{m_settings.storePath, m_settings.cacheDir, m_settings.now}),
+      m_alarm(ReminderAlarm::Settings{[this] { return reminders(); }, m_settings.now,
+                                      [this] { return m_sources.reminderLeadMinutes(); }})
 {
+    // A new guide may have moved a programme that a reminder waits for.
+    connect(&m_updater, &GuideUpdater::finished, this, [this](const QString &, bool imported) {
+        if (imported)
+            followMovedProgrammes();
+    });
 }
 
 Guide::~Guide() = default;
@@ -53,4 +63,62 @@ QUrl Guide::localPageFor(const QString &entry, const QString &stationAddress)
     if (channel.isEmpty())
         return {};
     return GuidePages::channelUrl(channel, {}, stationAddress);
+}
+
+ReminderBook *Guide::reminders()
+{
+    if (!m_reminders && !m_remindersFailed) {
+        // After the store, which sets the file up (write-ahead log) for both.
+        auto book = std::make_unique<ReminderBook>(m_settings.storePath);
+        if (store() && book->open())
+            m_reminders = std::move(book);
+        else
+            m_remindersFailed = true;
+    }
+    return m_reminders.get();
+}
+
+QUrl Guide::pageOf(const Reminder &reminder)
+{
+    return GuidePages::channelUrl(reminder.channel, QDateTime::fromSecsSinceEpoch(reminder.start).date());
+}
+
+QString Guide::act(const QUrl &url)
+{
+    ReminderBook *book = reminders();
+    if (!book)
+        return QStringLiteral("无法设提醒：节目单数据库打不开。");
+    auto describe = [](const Reminder &r) {
+        return QStringLiteral("%1 %2 %3").arg(r.channelName, QDateTime::fromSecsSinceEpoch(r.start).toString(QStringLiteral("M月d日 HH:mm")), r.title);
+    };
+    QString said;
+    if (url.path() == u"remind") {
+        bool ok = false;
+        const qint64 start = GuidePages::queryValue(url, "start").toLongLong(&ok);
+        if (!ok)
+            return QStringLiteral("无法设提醒：地址不完整。");
+        if (start <= m_settings.now())
+            return QStringLiteral("这个节目已经开始了。");
+        const auto reminder = book->add(GuidePages::queryValue(url, "channel"), start, GuidePages::queryValue(url, "title"));
+        if (!reminder)
+            return QStringLiteral("无法设提醒：节目单里没有这个节目。");
+        said = QStringLiteral("已设提醒：%1（开播前 %2 分钟）").arg(describe(*reminder)).arg(m_sources.reminderLeadMinutes());
+    } else if (url.path() == u"cancel-reminder") {
+        const auto reminder = book->remove(GuidePages::queryValue(url, "id").toLongLong());
+        if (!reminder)
+            return QStringLiteral("这个提醒已经取消了。");
+        said = QStringLiteral("已取消提醒：%1").arg(describe(*reminder));
+    } else {
+        return {};
+    }
+    m_alarm.check();
+    return said;
+}
+
+void Guide::followMovedProgrammes()
+{
+    if (ReminderBook *book = reminders()) {
+        book->followGuide(m_settings.now());
+        m_alarm.check();
+    }
 }

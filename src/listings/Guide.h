@@ -4,6 +4,8 @@
 #include "listings/GuideSources.h"
 #include "listings/GuideStore.h"
 #include "listings/GuideUpdater.h"
+#include "listings/ReminderAlarm.h"
+#include "listings/ReminderBook.h"
 
 #include <QDate>
 #include <QObject>
@@ -43,8 +45,18 @@ public:
     // When the 现在播出 page is out of date.
     std::optional<qint64> nowPageExpiry() const { return m_pages.nowPageExpiry(); }
 
+    // Carries out an action of the pages (GuidePages::actions()) that the user clicked, and says
+    // what came of it in a line for the status bar.
+    QString act(const QUrl &url);
+    // The reminders, in the store; null when it cannot be opened.
+    ReminderBook *reminders();
+    ReminderAlarm &alarm() { return m_alarm; }
+    // The channel's page for the day of a reminder's programme.
+    static QUrl pageOf(const Reminder &reminder);
+
 private:
     GuideStore *store();
+    void followMovedProgrammes();
 
     Settings m_settings;
     GuideSources m_sources;
@@ -53,4 +65,7 @@ private:
     bool m_storeFailed = false;
     GuidePages m_pages;
     GuideUpdater m_updater;
+    std::unique_ptr<ReminderBook> m_reminders;
+    bool m_remindersFailed = false;
+    ReminderAlarm m_alarm;
 };

@@ -1,6 +1,7 @@
 #include "listings/GuidePages.h"
 
 #include "listings/GuideStore.h"
+#include "listings/ReminderBook.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -44,15 +45,21 @@ QString page(const QString &title, const QString &body)
                "table{border-collapse:collapse;width:100%} td{padding:.25em .5em;vertical-align:top;border-bottom:1px solid #ddd}"
                "td.time{white-space:nowrap;width:6em;color:#555} tr.now{background:#fff3c4;font-weight:bold}"
                ".cat{color:#777;font-size:.9em} .desc{color:#444;font-size:.9em} .note{color:#777}"
+               "td.remind{white-space:nowrap;width:7em;text-align:right} .set{color:#a60}"
                "</style></head><body>%2</body></html>")
         .arg(esc(title), body);
 }
 
 QString menu()
 {
-    return QStringLiteral("<nav>%1 %2 %3</nav>")
+    return QStringLiteral("<nav>%1 %2 %3 %4</nav>")
         .arg(link(GuidePages::nowUrl(), QStringLiteral("现在播出")), link(GuidePages::channelsUrl(), QStringLiteral("全部频道")),
-             link(GuidePages::searchUrl({}), QStringLiteral("搜索节目")));
+             link(GuidePages::searchUrl({}), QStringLiteral("搜索节目")), link(GuidePages::remindersUrl(), QStringLiteral("我的提醒")));
+}
+
+QString dayAndClock(qint64 seconds)
+{
+    return QDateTime::fromSecsSinceEpoch(seconds).toString(QStringLiteral("M月d日 HH:mm"));
 }
 
 QString searchForm(const QString &action, const QString &value, const QString &button)
@@ -62,7 +69,7 @@ QString searchForm(const QString &action, const QString &value, const QString &b
         .arg(action, esc(value), button);
 }
 
-QString programmeRow(const GuideStore::Programme &p, bool onAir)
+QString programmeRow(const GuideStore::Programme &p, bool onAir, const QString &reminder)
 {
     QString title = esc(p.title);
     if (!p.subTitle.isEmpty())
@@ -73,8 +80,8 @@ QString programmeRow(const GuideStore::Programme &p, bool onAir)
     if (!p.desc.isEmpty())
         extra += QStringLiteral("<div class=\"desc\">%1</div>").arg(esc(p.desc));
     const QString time = p.stop ? clock(p.start) + QStringLiteral("–") + clock(*p.stop) : clock(p.start);
-    return QStringLiteral("<tr%1><td class=\"time\">%2</td><td>%3%4</td></tr>")
-        .arg(onAir ? QStringLiteral(" class=\"now\"") : QString(), time, title, extra);
+    return QStringLiteral("<tr%1><td class=\"time\">%2</td><td>%3%4</td><td class=\"remind\">%5</td></tr>")
+        .arg(onAir ? QStringLiteral(" class=\"now\"") : QString(), time, title, extra, reminder);
 }
 
 } // namespace
@@ -116,6 +123,38 @@ QUrl GuidePages::nowUrl()
     return QUrl(QStringLiteral("orvinta:now"));
 }
 
+QUrl GuidePages::remindersUrl()
+{
+    return QUrl(QStringLiteral("orvinta:reminders"));
+}
+
+QStringList GuidePages::actions()
+{
+    return {QStringLiteral("remind"), QStringLiteral("cancel-reminder")};
+}
+
+QUrl GuidePages::remindUrl(const QString &channel, qint64 start, const QString &title)
+{
+    QUrl url(QStringLiteral("orvinta:remind"));
+    url.setQuery(QStringLiteral("channel=%1&start=%2&title=%3")
+                     .arg(QString::fromLatin1(QUrl::toPercentEncoding(channel)))
+                     .arg(start)
+                     .arg(QString::fromLatin1(QUrl::toPercentEncoding(title))));
+    return url;
+}
+
+QUrl GuidePages::cancelReminderUrl(qint64 id)
+{
+    return QUrl(QStringLiteral("orvinta:cancel-reminder?id=%1").arg(id));
+}
+
+QString GuidePages::queryValue(const QUrl &url, const char *name)
+{
+    // A form sends spaces as "+"; the program's own addresses write "+" as %2B.
+    const QUrlQuery query(url.query(QUrl::FullyEncoded).replace(u'+', QStringLiteral("%20")));
+    return query.queryItemValue(QString::fromLatin1(name), QUrl::FullyDecoded);
+}
+
 std::optional<qint64> GuidePages::nowPageExpiry() const
 {
     GuideStore *store = m_context.store ? m_context.store() : nullptr;
@@ -132,13 +171,14 @@ std::optional<qint64> GuidePages::nowPageExpiry() const
 
 QByteArray GuidePages::render(const QUrl &url) const
 {
-    // A form sends spaces as "+".
-    const QUrlQuery query(url.query(QUrl::FullyEncoded).replace(u'+', QStringLiteral("%20")));
-    auto item = [&](const char *name) {
-        return query.queryItemValue(QString::fromLatin1(name), QUrl::FullyDecoded);
-    };
+    auto item = [&](const char *name) { return queryValue(url, name); };
     GuideStore *store = m_context.store ? m_context.store() : nullptr;
+    m_waiting = waitingReminders();
     const QString name = url.path();
+    // An action's address does nothing as a page: only a click that the program sees acts.
+    if (actions().contains(name))
+        return page(QStringLiteral("节目单"), menu() + QStringLiteral("<p class=\"note\">请在节目单页面上点击“提醒我”或“取消”。</p>"))
+            .toUtf8();
     if (!store)
         return page(QStringLiteral("节目单"),
                     QStringLiteral("<h1>节目单</h1><p>无法打开节目单数据库。</p>")).toUtf8();
@@ -150,6 +190,8 @@ QByteArray GuidePages::render(const QUrl &url) const
         return searchPage(*store, item("q")).toUtf8();
     if (name == u"now")
         return nowPage(*store).toUtf8();
+    if (name == u"reminders")
+        return remindersPage().toUtf8();
     return page(QStringLiteral("找不到网页"), menu() + QStringLiteral("<h1>找不到网页</h1><p>%1</p>")
                                                     .arg(esc(url.toDisplayString()))).toUtf8();
 }
@@ -212,7 +254,7 @@ QString GuidePages::channelPage(GuideStore &store, const QString &id, QDate day,
     } else {
         body += QStringLiteral("<table>");
         for (const auto &p : programmes)
-            body += programmeRow(p, p.start <= now && now < p.stop.value_or(p.start));
+            body += programmeRow(p, p.start <= now && now < p.stop.value_or(p.start), reminderCell(p.channel, p.start, p.title));
         body += QStringLiteral("</table>");
     }
     return page(channel->name + QStringLiteral(" ") + dayText(day), body);
@@ -252,7 +294,8 @@ QString GuidePages::searchPage(GuideStore &store, const QString &text) const
                 rows[p.channel] = QStringLiteral("<h3>%1</h3><table>")
                                       .arg(link(channelUrl(p.channel, day), p.channelName.isEmpty() ? p.channel : p.channelName));
             }
-            rows[p.channel] += programmeRow(p, p.start <= now && now < p.stop.value_or(p.start));
+            rows[p.channel] += programmeRow(p, p.start <= now && now < p.stop.value_or(p.start),
+                                            reminderCell(p.channel, p.start, p.title));
         }
         for (const QString &channel : order)
             body += rows[channel] + QStringLiteral("</table>");
@@ -289,11 +332,57 @@ QString GuidePages::nowPage(GuideStore &store) const
             onAir = QStringLiteral("%1 <span class=\"note\">%2–%3</span><br><progress max=\"100\" value=\"%4\">%4%</progress>")
                         .arg(esc(row.onAir->title), clock(row.onAir->start), clock(stop)).arg(percent);
         }
-        const QString next = row.next ? QStringLiteral("<span class=\"note\">%1</span> %2").arg(clock(row.next->start), esc(row.next->title))
+        const QString next = row.next ? QStringLiteral("<span class=\"note\">%1</span> %2 %3")
+                                                .arg(clock(row.next->start), esc(row.next->title),
+                                                     reminderCell(row.channel, row.next->start, row.next->title))
                                       : QString();
         body += QStringLiteral("<tr><td>%1</td><td>%2</td><td>%3</td></tr>")
                     .arg(link(channelUrl(row.channel, today), row.name), onAir, next);
     }
     body += QStringLiteral("</table>");
     return page(QStringLiteral("现在播出"), body);
+}
+
+QList<Reminder> GuidePages::waitingReminders() const
+{
+    ReminderBook *book = m_context.reminders ? m_context.reminders() : nullptr;
+    return book ? book->all(true) : QList<Reminder>();
+}
+
+QString GuidePages::reminderCell(const QString &channel, qint64 start, const QString &title) const
+{
+    if (!m_context.reminders || start <= m_context.now())
+        return {};
+    for (const Reminder &r : m_waiting) {
+        if (r.channel == channel && r.start == start && r.title == title)
+            return QStringLiteral("<span class=\"set\">已设提醒</span> %1").arg(link(cancelReminderUrl(r.id), QStringLiteral("取消")));
+    }
+    return link(remindUrl(channel, start, title), QStringLiteral("提醒我"));
+}
+
+QString GuidePages::remindersPage() const
+{
+    ReminderBook *book = m_context.reminders ? m_context.reminders() : nullptr;
+    QString body = menu() + QStringLiteral("<h1>我的提醒</h1>");
+    const QList<Reminder> reminders = book ? book->all() : QList<Reminder>();
+    if (reminders.isEmpty()) {
+        body += QStringLiteral("<p class=\"note\">还没有提醒。在节目单页面上点击节目旁的“提醒我”，节目开始前会提醒您。</p>");
+        return page(QStringLiteral("我的提醒"), body);
+    }
+    const qint64 now = m_context.now();
+    body += QStringLiteral("<table>");
+    for (const Reminder &r : reminders) {
+        QString note;
+        if (r.movedFrom)
+            note += QStringLiteral(" <span class=\"set\">（时间已改，原定 %1）</span>").arg(esc(dayAndClock(*r.movedFrom)));
+        const bool past = r.start <= now;
+        if (past || r.alerted)
+            note += QStringLiteral(" <span class=\"note\">%1</span>").arg(past ? QStringLiteral("已开始") : QStringLiteral("已提醒"));
+        const QDate day = QDateTime::fromSecsSinceEpoch(r.start).date();
+        body += QStringLiteral("<tr><td class=\"time\">%1</td><td>%2</td><td>%3%4</td><td class=\"remind\">%5</td></tr>")
+                    .arg(esc(dayAndClock(r.start)), link(channelUrl(r.channel, day), r.channelName), esc(r.title), note,
+                         link(cancelReminderUrl(r.id), QStringLiteral("取消")));
+    }
+    body += QStringLiteral("</table>");
+    return page(QStringLiteral("我的提醒"), body);
 }

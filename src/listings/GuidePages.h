@@ -1,12 +1,16 @@
 #pragma once
+#include "listings/ReminderBook.h"
+
 #include <QByteArray>
 #include <QDate>
+#include <QList>
 #include <QUrl>
 
 #include <functional>
 #include <optional>
 
 class GuideStore;
+class ReminderBook;
 
 // The guide's pages, made from the store as HTML for the program's own scheme: 全部频道, a
 // channel's day and 搜索节目. Every text of a guide file is escaped, and each page forbids
@@ -23,6 +27,7 @@ public:
         std::function<qint64()> now;         // Unix seconds
         // The guide channels the panel knows, in its order (现在播出 lists them first).
         std::function<QStringList(const GuideStore &)> knownChannels = {};
+        std::function<ReminderBook *()> reminders = {}; // none: the pages offer no reminders
     };
     explicit GuidePages(Context context);
 
@@ -32,6 +37,14 @@ public:
     static QUrl channelUrl(const QString &channel, const QDate &day = {}, const QString &station = {});
     static QUrl searchUrl(const QString &query);
     static QUrl nowUrl();
+    static QUrl remindersUrl();
+    // The addresses that stand for the program's actions, not pages (the web view hands a click
+    // on one to the program): setting and cancelling a reminder.
+    static QStringList actions();
+    static QUrl remindUrl(const QString &channel, qint64 start, const QString &title);
+    static QUrl cancelReminderUrl(qint64 id);
+    // The values of an address of ours, as its page or action reads them.
+    static QString queryValue(const QUrl &url, const char *name);
     // When the programme on air that ends first ends: the 现在播出 page is out of date then.
     std::optional<qint64> nowPageExpiry() const;
 
@@ -42,6 +55,11 @@ private:
     QString channelPage(GuideStore &store, const QString &channel, QDate day, const QString &station) const;
     QString searchPage(GuideStore &store, const QString &query) const;
     QString nowPage(GuideStore &store) const;
+    QString remindersPage() const;
+    // The cell of a programme's row that offers 提醒我 (or says a reminder is set).
+    QString reminderCell(const QString &channel, qint64 start, const QString &title) const;
+    QList<Reminder> waitingReminders() const;
 
     Context m_context;
+    mutable QList<Reminder> m_waiting; // read once for each page
 };

@@ -42,6 +42,14 @@ bool GuideSources::store(const QStringList &sources, QString *why) const
     return false;
 }
 
+int GuideSources::reminderLeadMinutes() const
+{
+    const ProfileFile profile(m_programDir, File);
+    bool ok = false;
+    const int minutes = profile.ReadValue(Section, QStringLiteral("REMINDMINUTES"), QString()).trimmed().toInt(&ok);
+    return ok && minutes >= 0 && minutes <= 24 * 60 ? minutes : DefaultReminderLeadMinutes;
+}
+
 bool GuideSources::isWebAddress(const QString &source)
 {
     return source.startsWith(QStringLiteral("http://"), Qt::CaseInsensitive)

@@ -5,6 +5,9 @@
 #include "startup/ReminderWindow.h"
 #include "startup/SplashWindow.h"
 
+#include "listings/Guide.h"
+#include "platform/AppServices.h"
+
 #include <QApplication>
 #include <QEvent>
 
@@ -66,6 +69,11 @@ void StartupChain::handOver()
     connect(m_browser.get(), &BrowserWindow::closingForGood, this, &StartupChain::browserClosingForGood);
     m_browser->load();
     m_browser->show();
+    // The guide's reminders are checked once the windows are up, so that start-up never waits.
+    if (m_services.guide) {
+        m_reminderAlerts = new ReminderAlerts(*m_services.guide, *m_browser);
+        m_reminderAlerts->start(1500);
+    }
 
     m_splash->show();
     m_splash->raise();

@@ -7,6 +7,7 @@
 
 #include "browser/BrowserWindow.h"
 #include "startup/DateEntryWindow.h"
+#include "startup/ReminderAlerts.h"
 #include "startup/ReminderWindow.h"
 #include "startup/SplashWindow.h"
 
@@ -45,5 +46,6 @@ private:
     std::unique_ptr<BrowserWindow> m_browser;
     QPointer<SplashWindow> m_splash;
     QPointer<DateEntryWindow> m_dateEntry;
+    QPointer<ReminderAlerts> m_reminderAlerts; // owned by the browser window
     bool m_endWithDateEntry = false;
 };

@@ -12,17 +12,41 @@
 #include <QPrinter>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QTimer>
 #include <QWebEngineLoadingInfo>
+#include <QWebEnginePage>
 #include <QWebEngineView>
 
 namespace {
 constexpr int CommandFailure = -2147221248; // OLECMDERR_E_NOTSUPPORTED, as the old view raised it
-}
+
+// An address of the program's actions is never loaded; a click on it in an own page is handed to
+// the program.
+class EnginePage final : public QWebEnginePage
+{
+public:
+    EnginePage(EngineWebView &owner, QObject *parent) : QWebEnginePage(parent), m_owner(owner) {}
+
+protected:
+    bool acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame) override
+    {
+        if (!m_owner.isOwnAction(url))
+            return true;
+        if (isMainFrame && type == NavigationTypeLinkClicked && this->url().scheme() == QLatin1String("orvinta"))
+            QTimer::singleShot(0, &m_owner, [owner = &m_owner, url] { emit owner->ownActionRequested(url); });
+        return false;
+    }
+
+private:
+    EngineWebView &m_owner;
+};
+} // namespace
 
 EngineWebView::EngineWebView(QWidget *parent)
     : WebView(parent), m_view(new QWebEngineView(parent))
 {
     m_view->setObjectName(QStringLiteral("WebBrowser1"));
+    m_view->setPage(new EnginePage(*this, m_view));
     connect(m_view, &QWebEngineView::loadStarted, this, [this] {
         m_loading = true;
         m_navigating = false;
@@ -65,7 +89,7 @@ void EngineWebView::updateBusy()
 void EngineWebView::Navigate(const QString &address)
 {
     const QUrl url = navigationUrl(address);
-    if (url.isEmpty() || !m_view)
+    if (url.isEmpty() || !m_view || isOwnAction(url))
         return;
     // Busy from the call on: the engine reports the start of the load only later.
     m_navigating = true;

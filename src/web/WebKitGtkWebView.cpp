@@ -657,13 +657,33 @@ struct WebKitGtkWebView::Gtk
         return disposition && QByteArray(disposition).trimmed().toLower().startsWith("attachment");
     }
 
-    static gboolean onDecidePolicy(WebKitWebView *, WebKitPolicyDecision *decision, WebKitPolicyDecisionType type,
+    // An address of the program's actions is never loaded; a click on it in an own page is
+    // handed to the program.
+    bool refuseOwnAction(WebKitWebView *view, WebKitNavigationAction *action)
+    {
+        WebKitURIRequest *request = webkit_navigation_action_get_request(action);
+        const QUrl target = QUrl::fromEncoded(QByteArray(request ? webkit_uri_request_get_uri(request) : ""));
+        if (!q->isOwnAction(target))
+            return false;
+        const QUrl current = QUrl::fromEncoded(QByteArray(webkit_web_view_get_uri(view)));
+        if (current.scheme() == QLatin1String("orvinta")
+            && webkit_navigation_action_get_navigation_type(action) == WEBKIT_NAVIGATION_TYPE_LINK_CLICKED
+            && webkit_navigation_action_is_user_gesture(action))
+            QTimer::singleShot(0, q, [view = q, target] { Q_EMIT view->ownActionRequested(target); });
+        return true;
+    }
+
+    static gboolean onDecidePolicy(WebKitWebView *view, WebKitPolicyDecision *decision, WebKitPolicyDecisionType type,
                                    gpointer self)
     {
         auto *d = static_cast<Gtk *>(self);
         if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) {
             WebKitNavigationAction *action =
                 webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+            if (d->refuseOwnAction(view, action)) {
+                webkit_policy_decision_ignore(decision);
+                return TRUE;
+            }
             // A redirect belongs to the navigation that led to it.
             if (!webkit_navigation_action_is_redirect(action))
                 d->userAction = d->programNavigation || webkit_navigation_action_is_user_gesture(action);
@@ -905,7 +925,7 @@ void WebKitGtkWebView::updateBusy()
 void WebKitGtkWebView::Navigate(const QString &address)
 {
     const QUrl url = navigationUrl(address);
-    if (url.isEmpty())
+    if (url.isEmpty() || isOwnAction(url))
         return;
     d->supersededPending = d->navigatePending;
     d->stopBeforeStart = false;

@@ -1,6 +1,8 @@
 #pragma once
 #include <QObject>
 #include <QString>
+#include <QStringList>
+#include <QUrl>
 
 class QWidget;
 
@@ -30,9 +32,23 @@ public:
     // The widget to place in a window.
     virtual QWidget *widget() = 0;
 
+    // Addresses of the program's own scheme that stand for an action of the program (setting a
+    // reminder), not for a page. Only the user's click on such a link in one of the program's
+    // own pages reaches the program, as ownActionRequested; the view stays where it is. A web
+    // page, a page's script, a redirect or a typed address never sets one off.
+    void setOwnActions(const QStringList &paths) { m_ownActions = paths; }
+    bool isOwnAction(const QUrl &url) const
+    {
+        return url.scheme() == QLatin1String("orvinta") && m_ownActions.contains(url.path());
+    }
+
 Q_SIGNALS:
     void NavigateComplete2();
     void busyChanged(bool busy);
     // A line for the status bar: a download's progress and end, a refused download, a print.
     void statusMessage(const QString &text);
+    void ownActionRequested(const QUrl &url);
+
+private:
+    QStringList m_ownActions;
 };

@@ -20,7 +20,6 @@ using namespace keys;
 namespace {
 // The status bar menu: 今天的节目, 明天的节目, 后天的节目, 其他日期…, separator, 输入网址….
 const QStringList Tomorrow = {Down, Down, Return};
-const QStringList EnterAddress = {Up, Return};
 // The guide menu drops from "电视节目预告" (Label1); this walks it to CCTV5.
 const QStringList ToCctv5 = QStringList{Down, Right} + repeat(Down, 8) + QStringList{Return};
 
@@ -122,14 +121,14 @@ private slots:
         QVERIFY2(program.waitForWindow([&](const Window &w) { return w.name.startsWith(today); }, 30000), qPrintable(today));
 
         // Tomorrow, from the status bar; then the channel's page follows that day.
-        QVERIFY(chooseFromStatusBar(program, Tomorrow));
-        QVERIFY(openAddress(program, QStringLiteral("orvinta:channel?id=cctv5.cctv.cn")));
+        QVERIFY(program.chooseFromStatusBar(Tomorrow));
+        QVERIFY(program.openAddress(QStringLiteral("orvinta:channel?id=cctv5.cctv.cn")));
         const QString heading = dayHeading(QDate::currentDate().addDays(1));
         QVERIFY2(program.waitForWindow([&](const Window &w) { return w.name.startsWith(heading); }, 30000),
                  qPrintable(heading));
 
         // A two-character search (typed percent-encoded: the keyboard of the test types no Chinese).
-        QVERIFY(openAddress(program, QStringLiteral("orvinta:search?q=%E8%B6%B3%E7%90%83")));
+        QVERIFY(program.openAddress(QStringLiteral("orvinta:search?q=%E8%B6%B3%E7%90%83")));
         QVERIFY(program.waitForWindow([](const Window &w) { return w.name == u"Browser - 搜索节目：足球"; }, 30000));
         QVERIFY(store.search(QStringLiteral("足球"), 0, 10).size() == 2);
 
@@ -160,39 +159,6 @@ private slots:
     }
 
 private:
-    // Right-clicks the browser's status bar and walks its menu.
-    bool chooseFromStatusBar(ProgramSession &program, const QStringList &walk)
-    {
-        const auto browser = xdesktop::find(program.shown(), isBrowser);
-        if (!browser)
-            return false;
-        const QList<Window> before = program.shown();
-        const QPoint at(browser->geometry.width() / 3, browser->geometry.height() - twips::toPx(255) / 2);
-        xdesktop::run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("--window"), browser->id,
-                                                  QString::number(at.x() - 20), QString::number(at.y() - 20)});
-        xdesktop::run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("--window"), browser->id,
-                                                  QString::number(at.x()), QString::number(at.y())});
-        xdesktop::run(QStringLiteral("xdotool"), {QStringLiteral("click"), QStringLiteral("3")});
-        const auto menu = program.waitForNewWindow(before);
-        if (!menu)
-            return false;
-        xdesktop::keys(walk);
-        return program.waitUntilGone(*menu);
-    }
-
-    // 输入网址… of the status bar's menu, answered with the address.
-    bool openAddress(ProgramSession &program, const QString &address)
-    {
-        const QList<Window> before = program.shown();
-        if (!chooseFromStatusBar(program, EnterAddress))
-            return false;
-        const auto box = program.waitForNewWindow(before);
-        if (!box)
-            return false;
-        ProgramSession::answer(*box, address);
-        return program.waitUntilGone(*box);
-    }
-
     PageServer m_server;
 };
 

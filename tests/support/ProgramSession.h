@@ -149,6 +149,40 @@ public:
         return waitUntilGone(*menu);
     }
 
+    // Right-clicks the browser's status bar and walks its menu (今天的节目, 明天的节目,
+    // 后天的节目, 其他日期…, separator, 输入网址…); true when the menu has closed again.
+    bool chooseFromStatusBar(const QStringList &walk) const
+    {
+        const auto browser = xdesktop::find(shown(), windows::isBrowser);
+        if (!browser)
+            return fail("no browser window");
+        const QList<Window> before = shown();
+        const QPoint at(browser->geometry.width() / 3, browser->geometry.height() - twips::toPx(255) / 2);
+        xdesktop::run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("--window"), browser->id,
+                                                  QString::number(at.x() - 20), QString::number(at.y() - 20)});
+        xdesktop::run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("--window"), browser->id,
+                                                  QString::number(at.x()), QString::number(at.y())});
+        xdesktop::run(QStringLiteral("xdotool"), {QStringLiteral("click"), QStringLiteral("3")});
+        const auto menu = waitForNewWindow(before);
+        if (!menu)
+            return fail("the status bar's menu did not open");
+        xdesktop::keys(walk);
+        return waitUntilGone(*menu);
+    }
+
+    // 输入网址… of the status bar's menu, answered with the address.
+    bool openAddress(const QString &address) const
+    {
+        const QList<Window> before = shown();
+        if (!chooseFromStatusBar({keys::Up, keys::Return}))
+            return false;
+        const auto box = waitForNewWindow(before);
+        if (!box)
+            return fail("the address box did not appear");
+        answer(*box, address);
+        return waitUntilGone(*box);
+    }
+
     // Answers a modal box of the program: focus, replace the text, Enter.
     static void answer(const Window &box, const QString &text)
     {

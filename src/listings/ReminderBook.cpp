@@ -1,0 +1,183 @@
+#include "listings/ReminderBook.h"
+
+#include "listings/SqlStatement.h"
+
+namespace {
+
+constexpr qint64 Day = 24 * 3600;
+
+const char *const Schema = R"sql(
+CREATE TABLE IF NOT EXISTS reminder(
+  id INTEGER PRIMARY KEY, channel TEXT NOT NULL, channel_name TEXT NOT NULL, start INTEGER NOT NULL, stop INTEGER,
+  title TEXT NOT NULL, moved_from INTEGER, alerted INTEGER NOT NULL DEFAULT 0, UNIQUE(channel, start, title));
+)sql";
+
+#define REMINDER_COLUMNS "id, channel, channel_name, start, stop, title, moved_from, alerted"
+
+Reminder reminderFrom(const SqlStatement &row)
+{
+    Reminder r;
+    r.id = row.integer(0);
+    r.channel = row.text(1);
+    r.channelName = row.text(2);
+    r.start = row.integer(3);
+    if (!row.isNull(4))
+        r.stop = row.integer(4);
+    r.title = row.text(5);
+    if (!row.isNull(6))
+        r.movedFrom = row.integer(6);
+    r.alerted = row.integer(7) != 0;
+    return r;
+}
+
+QList<Reminder> reminders(SqlStatement &query)
+{
+    QList<Reminder> list;
+    while (query.step())
+        list << reminderFrom(query);
+    return list;
+}
+
+} // namespace
+
+ReminderBook::ReminderBook(QString path) : m_path(std::move(path)) {}
+
+ReminderBook::~ReminderBook()
+{
+    sqlite3_close_v2(m_db);
+}
+
+bool ReminderBook::open(QString *error)
+{
+    if (m_db)
+        return true;
+    sqlite3 *db = nullptr;
+    const bool opened = sqlite3_open_v2(m_path.toUtf8().constData(), &db,
+                                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr) == SQLITE_OK;
+    if (opened)
+        sqlite3_busy_timeout(db, 5000);
+    if (!opened || sqlite3_exec(db, Schema, nullptr, nullptr, nullptr) != SQLITE_OK) {
+        if (error)
+            *error = QStringLiteral("无法打开提醒 %1：%2").arg(m_path, QString::fromUtf8(sqlite3_errmsg(db)));
+        sqlite3_close_v2(db);
+        return false;
+    }
+    m_db = db;
+    return true;
+}
+
+std::optional<Reminder> ReminderBook::add(const QString &channel, qint64 start, const QString &title)
+{
+    SqlStatement programme(m_db, "SELECT p.stop, coalesce(c.name, p.channel) FROM programme p LEFT JOIN channel c "
+                                 "ON c.id = p.channel WHERE p.channel = ? AND p.start = ? AND p.title = ? LIMIT 1");
+    if (!programme)
+        return std::nullopt;
+    programme.bind(1, channel);
+    programme.bind(2, start);
+    programme.bind(3, title);
+    if (!programme.step())
+        return std::nullopt;
+    SqlStatement insert(m_db, "INSERT INTO reminder(channel, channel_name, start, stop, title) VALUES(?, ?, ?, ?, ?) "
+                              "ON CONFLICT(channel, start, title) DO UPDATE SET stop = excluded.stop");
+    insert.bind(1, channel);
+    insert.bind(2, programme.text(1));
+    insert.bind(3, start);
+    if (!programme.isNull(0))
+        insert.bind(4, programme.integer(0));
+    insert.bind(5, title);
+    if (!insert.run())
+        return std::nullopt;
+    SqlStatement stored(m_db, "SELECT " REMINDER_COLUMNS " FROM reminder WHERE channel = ? AND start = ? AND title = ?");
+    stored.bind(1, channel);
+    stored.bind(2, start);
+    stored.bind(3, title);
+    if (!stored.step())
+        return std::nullopt;
+    return reminderFrom(stored);
+}
+
+std::optional<Reminder> ReminderBook::remove(qint64 id)
+{
+    SqlStatement found(m_db, "SELECT " REMINDER_COLUMNS " FROM reminder WHERE id = ?");
+    found.bind(1, id);
+    if (!found.step())
+        return std::nullopt;
+    const Reminder reminder = reminderFrom(found);
+    SqlStatement erase(m_db, "DELETE FROM reminder WHERE id = ?");
+    erase.bind(1, id);
+    if (!erase.run())
+        return std::nullopt;
+    return reminder;
+}
+
+QList<Reminder> ReminderBook::all(bool waitingOnly) const
+{
+    SqlStatement query(m_db, waitingOnly ? "SELECT " REMINDER_COLUMNS " FROM reminder WHERE alerted = 0 ORDER BY start, id"
+                                         : "SELECT " REMINDER_COLUMNS " FROM reminder ORDER BY start, id");
+    return reminders(query);
+}
+
+bool ReminderBook::markAlerted(const QList<Reminder> &told)
+{
+    SqlStatement mark(m_db, "UPDATE reminder SET alerted = 1 WHERE id = ?");
+    bool ok = bool(mark);
+    for (const Reminder &r : told) {
+        sqlite3_reset(mark.get());
+        mark.bind(1, r.id);
+        ok = mark.run() && ok;
+    }
+    return ok;
+}
+
+QList<Reminder> ReminderBook::followGuide(qint64 now)
+{
+    QList<Reminder> moved;
+    if (!m_db || sqlite3_exec(m_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
+        return moved;
+    SqlStatement forget(m_db, "DELETE FROM reminder WHERE coalesce(stop, start) < ?");
+    forget.bind(1, now - 7 * Day);
+    forget.run();
+    SqlStatement same(m_db, "SELECT stop FROM programme WHERE channel = ? AND start = ? AND title = ? LIMIT 1");
+    SqlStatement nearest(m_db, "SELECT start, stop FROM programme WHERE channel = ? AND title = ? AND start BETWEEN ? AND ? "
+                               "ORDER BY abs(start - ?) LIMIT 1");
+    SqlStatement update(m_db, "UPDATE OR IGNORE reminder SET start = ?, stop = ?, moved_from = coalesce(moved_from, ?) WHERE id = ?");
+    if (!same || !nearest || !update) {
+        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+        return moved;
+    }
+    for (Reminder r : all(true)) {
+        sqlite3_reset(same.get());
+        same.bind(1, r.channel);
+        same.bind(2, r.start);
+        same.bind(3, r.title);
+        if (same.step())
+            continue;
+        sqlite3_reset(nearest.get());
+        nearest.bind(1, r.channel);
+        nearest.bind(2, r.title);
+        nearest.bind(3, r.start - Day);
+        nearest.bind(4, r.start + Day);
+        nearest.bind(5, r.start);
+        if (!nearest.step())
+            continue; // gone from the guide: the reminder keeps its time
+        const qint64 oldStart = r.start;
+        r.start = nearest.integer(0);
+        r.stop = nearest.isNull(1) ? std::nullopt : std::optional(nearest.integer(1));
+        r.movedFrom = r.movedFrom.value_or(oldStart);
+        sqlite3_reset(update.get());
+        update.bind(1, r.start);
+        if (r.stop)
+            update.bind(2, *r.stop);
+        else
+            sqlite3_bind_null(update.get(), 2);
+        update.bind(3, oldStart);
+        update.bind(4, r.id);
+        if (update.run() && sqlite3_changes(m_db) == 1)
+            moved << r;
+    }
+    if (sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+        return {};
+    }
+    return moved;
+}
