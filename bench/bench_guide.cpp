@@ -15,10 +15,11 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
-#include <ctime>
 #include <cstdio>
 
 namespace {
@@ -32,11 +33,23 @@ long residentKiB()
     return 0;
 }
 
-qint64 threadCpuMs()
+// This thread's time on a core and its time waiting for one (ready to run), in µs, from the
+// scheduler's accounts: a gap between ticks is then the thread's own work, the machine's load,
+// or the thread blocked.
+struct ThreadTimes
 {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return qint64(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+    qint64 ran = 0;
+    qint64 waited = 0;
+};
+ThreadTimes threadTimes()
+{
+    static const int file = open("/proc/thread-self/schedstat", O_RDONLY | O_CLOEXEC);
+    char text[128] = {};
+    if (file < 0 || pread(file, text, sizeof text - 1, 0) <= 0)
+        return {};
+    long long ran = 0, waited = 0;
+    std::sscanf(text, "%lld %lld", &ran, &waited);
+    return {ran / 1000, waited / 1000};
 }
 
 long peakKiB()
@@ -94,21 +107,27 @@ int main(int argc, char *argv[])
     uiStore.open();
     GuidePages uiPages(GuidePages::Context{[&uiStore] { return &uiStore; }, [day] { return day; }, [now] { return now; }});
     int ticks = 0;
+    qint64 slowestUiPage = 0;
     QElapsedTimer clock;
-    qint64 lastTick = 0, largestGap = 0, lastCpu = 0, largestGapCpu = 0;
+    qint64 lastTick = 0, largestGap = 0;
+    ThreadTimes lastTimes = threadTimes(), largestGapTimes;
     QTimer ticker;
     ticker.setInterval(10);
     QObject::connect(&ticker, &QTimer::timeout, [&] {
         const qint64 t = clock.elapsed();
-        const qint64 cpu = threadCpuMs();
+        const ThreadTimes times = threadTimes();
         if (t - lastTick > largestGap) {
             largestGap = t - lastTick;
-            largestGapCpu = cpu - lastCpu; // busy in the gap, or waiting for a core
+            largestGapTimes = {times.ran - lastTimes.ran, times.waited - lastTimes.waited};
         }
         lastTick = t;
-        lastCpu = cpu;
-        if (++ticks % 10 == 0)
+        lastTimes = times;
+        if (++ticks % 10 == 0) {
+            QElapsedTimer page;
+            page.start();
             uiPages.render(GuidePages::channelUrl(QStringLiteral("ch0.tv.cn"), day));
+            slowestUiPage = std::max(slowestUiPage, page.nsecsElapsed());
+        }
     });
     QObject::connect(&updater, &GuideUpdater::finished, [&](const QString &text, bool) {
         out[QStringLiteral("import_ms")] = double(clock.nsecsElapsed()) / 1e6;
@@ -123,7 +142,9 @@ int main(int argc, char *argv[])
     updater.update({file});
     app.exec();
     out[QStringLiteral("ui_largest_gap_ms")] = double(largestGap);
-    out[QStringLiteral("ui_largest_gap_cpu_ms")] = double(largestGapCpu);
+    out[QStringLiteral("ui_page_worst_ms")] = double(slowestUiPage) / 1e6;
+    out[QStringLiteral("ui_largest_gap_ran_ms")] = double(largestGapTimes.ran) / 1000;
+    out[QStringLiteral("ui_largest_gap_waited_ms")] = double(largestGapTimes.waited) / 1000;
     out[QStringLiteral("import_added_peak_mib")] = double(peakKiB() - before) / 1024.0;
 
     GuideStore store(storePath);

@@ -32,11 +32,15 @@ def main():
         for size in SIZES:
             path = os.path.join(tmp, f"guide-{size}.xml.gz")
             subprocess.run([sys.executable, os.path.join(HERE, "make_guide.py"), path, str(size)], check=True)
-            floor = statistics.median(timed(f"zcat '{path}' | xmllint --stream --noout -", shell=True) for _ in range(RUNS))
-            runs = [json.loads(subprocess.run([bench, path], check=True, capture_output=True, text=True).stdout)
-                    for _ in range(RUNS)]
+            # The floor and the import take turns, so that a change in the machine's load between
+            # them moves both; the ratio is the median of each pair's.
+            floors, runs = [], []
+            for _ in range(RUNS):
+                floors.append(timed(f"zcat '{path}' | xmllint --stream --noout -", shell=True))
+                runs.append(json.loads(subprocess.run([bench, path], check=True, capture_output=True, text=True).stdout))
             figures = {k: statistics.median(r[k] for r in runs) for k in runs[0] if isinstance(runs[0][k], (int, float))}
-            figures["floor_ms"] = floor
+            figures["floor_ms"] = statistics.median(floors)
+            figures["ratio"] = statistics.median(r["import_ms"] / f for r, f in zip(runs, floors))
             if size == SIZES[0] and shutil.which("tv_grep"):
                 plain = os.path.join(tmp, "plain.xml")
                 subprocess.run(f"zcat '{path}' > '{plain}'", shell=True, check=True)
@@ -51,7 +55,7 @@ def main():
     for size, f in results.items():
         n = f"{size:,}"
         row(f"import of {n} programmes, until the pages show it (ms)", f"{f['import_ms']:.0f}", "≤ 3.0 × floor",
-            f"{f['import_ms'] / f['floor_ms']:.2f}")
+            f"{f['ratio']:.2f}")
         row(f"floor: zcat \\| xmllint --stream, {n} (ms)", f"{f['floor_ms']:.0f}")
         row(f"reading alone, nothing stored, {n} (ms)", f"{f['read_only_ms']:.0f}")
         if "tv_grep_ms" in f:
@@ -59,7 +63,10 @@ def main():
         row(f"search index built after the import, {n} (ms)", f"{f['index_ms'] - f['import_ms']:.0f}")
         row(f"peak resident memory added by the import, {n} (MiB)", f"{f['import_added_peak_mib']:.1f}", "≤ 64 MiB")
         row(f"largest gap of a 10 ms timer during the import, {n} (ms)", f"{f['ui_largest_gap_ms']:.0f}", "≤ 50 ms")
-        row(f"the user-interface thread's own time within that gap, {n} (ms)", f"{f['ui_largest_gap_cpu_ms']:.0f}")
+        row(f"within that gap, the user-interface thread running; waiting for a core, {n} (ms)",
+            f"{f['ui_largest_gap_ran_ms']:.0f}; {f['ui_largest_gap_waited_ms']:.0f}")
+        row(f"a channel's day page made on the user-interface thread during the import, {n} (ms, slowest)",
+            f"{f['ui_page_worst_ms']:.1f}", "≤ 5 ms")
         row(f"a channel's day page, {n} stored (ms, median; slowest)",
             f"{f['day_page_ms']:.2f}; {f['day_page_worst_ms']:.2f}", "≤ 5 ms")
         for key, label in (("search_1_char_ms", "one character"), ("search_2_chars_ms", "two characters"),

@@ -11,6 +11,7 @@ namespace {
 constexpr qint64 Week = 7 * 24 * 3600;
 
 const char *const Schema = R"sql(
+PRAGMA page_size = 8192;
 PRAGMA journal_mode = WAL;
 PRAGMA synchronous = NORMAL;
 PRAGMA journal_size_limit = 67108864;

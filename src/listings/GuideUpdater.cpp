@@ -14,6 +14,8 @@
 #include <QSaveFile>
 #include <QThread>
 
+#include <sys/resource.h>
+
 namespace {
 constexpr int TransferTimeoutMs = 60 * 1000;
 
@@ -46,11 +48,17 @@ void GuideUpdater::inBackground(std::function<void()> work)
 {
     // The thread ends by itself after its last word to this thread; nobody here waits for it,
     // as it may still be copying the log into the database file.
-    QThread *worker = QThread::create(std::move(work));
+    QThread *worker = QThread::create([work = std::move(work)] {
+        // Behind the user-interface thread when both want a core (Qt's thread priorities do not
+        // change the ordinary scheduling class). On Linux this sets the calling thread's nice
+        // value alone; the import's reading thread inherits it.
+        setpriority(PRIO_PROCESS, 0, 10);
+        work();
+    });
     connect(worker, &QThread::finished, worker, &QObject::deleteLater);
     m_workers.removeIf([](const QPointer<QThread> &gone) { return gone.isNull(); });
     m_workers.append(worker);
-    worker->start(QThread::LowPriority);
+    worker->start();
 }
 
 void GuideUpdater::update(const QStringList &sources)
