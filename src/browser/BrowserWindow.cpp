@@ -381,6 +381,13 @@ void BrowserWindow::createGuideMenu()
         ignoringRefusal([this] { m_webView->Refresh(); });
     });
 
+    // A station's page that fails offers the guide's page of the channel.
+    m_webView->setOwnPageFinder([guide](const QString &address) -> std::optional<WebView::OwnPageOffer> {
+        if (const auto page = guide->pageForStation(address))
+            return WebView::OwnPageOffer{page->first, QStringLiteral("在本地节目单中查看“%1”").arg(page->second)};
+        return std::nullopt;
+    });
+
     // 现在播出 is reloaded when a programme on it ends; the page itself runs no script.
     auto *nowPageTimer = new QTimer(this);
     nowPageTimer->setSingleShot(true);

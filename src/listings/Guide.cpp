@@ -62,7 +62,44 @@ QUrl Guide::localPageFor(const QString &entry, const QString &stationAddress)
     const QString channel = guide ? m_channels.channelOf(entry, *guide) : QString();
     if (channel.isEmpty())
         return {};
+    if (!stationAddress.isEmpty())
+        m_stationChannels.insert(stationAddress, channel);
     return GuidePages::channelUrl(channel, {}, stationAddress);
+}
+
+std::optional<std::pair<QUrl, QString>> Guide::pageForStation(const QString &address)
+{
+    GuideStore *guide = m_sources.list().isEmpty() ? nullptr : store();
+    if (!guide || address.isEmpty())
+        return std::nullopt;
+    // The same address, a trailing slash aside.
+    auto withPath = [](const QString &text) {
+        QUrl url(text);
+        if (url.path().isEmpty())
+            url.setPath(QStringLiteral("/"));
+        return url;
+    };
+    const QUrl failed = withPath(address);
+    auto same = [&](const QString &station) {
+        return !station.isEmpty() && withPath(station).matches(failed, QUrl::StripTrailingSlash | QUrl::NormalizePathSegments);
+    };
+    QString channel;
+    for (auto it = m_stationChannels.cbegin(); it != m_stationChannels.cend() && channel.isEmpty(); ++it) {
+        if (same(it.key()))
+            channel = it.value();
+    }
+    std::optional<GuideStore::Channel> known = channel.isEmpty() ? std::nullopt : guide->channel(channel);
+    if (!known) {
+        for (const GuideStore::Channel &c : guide->channels(false)) {
+            if (same(c.url)) {
+                known = c;
+                break;
+            }
+        }
+    }
+    if (!known)
+        return std::nullopt;
+    return std::pair(GuidePages::channelUrl(known->id, {}, address), known->name);
 }
 
 ReminderBook *Guide::reminders()

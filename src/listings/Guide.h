@@ -8,6 +8,7 @@
 #include "listings/ReminderBook.h"
 
 #include <QDate>
+#include <QHash>
 #include <QObject>
 
 #include <functional>
@@ -42,6 +43,9 @@ public:
     // The local page of the channel a panel entry means, for the guide day and headed by a link
     // to the station's page; empty without a source or when the guide lacks the channel.
     QUrl localPageFor(const QString &entry, const QString &stationAddress);
+    // The guide's page (for the guide day) and name of the channel whose station page is at this
+    // address: one that a panel entry opened the guide for, or one the guide file names.
+    std::optional<std::pair<QUrl, QString>> pageForStation(const QString &address);
     // When the 现在播出 page is out of date.
     std::optional<qint64> nowPageExpiry() const { return m_pages.nowPageExpiry(); }
 
@@ -68,4 +72,5 @@ private:
     std::unique_ptr<ReminderBook> m_reminders;
     bool m_remindersFailed = false;
     ReminderAlarm m_alarm;
+    QHash<QString, QString> m_stationChannels; // station page → guide channel, as the panel met them
 };

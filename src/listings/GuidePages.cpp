@@ -173,7 +173,7 @@ QByteArray GuidePages::render(const QUrl &url) const
 {
     auto item = [&](const char *name) { return queryValue(url, name); };
     GuideStore *store = m_context.store ? m_context.store() : nullptr;
-    m_waiting = waitingReminders();
+    m_reminders = allReminders();
     const QString name = url.path();
     // An action's address does nothing as a page: only a click that the program sees acts.
     if (actions().contains(name))
@@ -343,17 +343,17 @@ QString GuidePages::nowPage(GuideStore &store) const
     return page(QStringLiteral("现在播出"), body);
 }
 
-QList<Reminder> GuidePages::waitingReminders() const
+QList<Reminder> GuidePages::allReminders() const
 {
     ReminderBook *book = m_context.reminders ? m_context.reminders() : nullptr;
-    return book ? book->all(true) : QList<Reminder>();
+    return book ? book->all() : QList<Reminder>();
 }
 
 QString GuidePages::reminderCell(const QString &channel, qint64 start, const QString &title) const
 {
     if (!m_context.reminders || start <= m_context.now())
         return {};
-    for (const Reminder &r : m_waiting) {
+    for (const Reminder &r : m_reminders) {
         if (r.channel == channel && r.start == start && r.title == title)
             return QStringLiteral("<span class=\"set\">已设提醒</span> %1").arg(link(cancelReminderUrl(r.id), QStringLiteral("取消")));
     }

@@ -58,8 +58,8 @@ private:
     QString remindersPage() const;
     // The cell of a programme's row that offers 提醒我 (or says a reminder is set).
     QString reminderCell(const QString &channel, qint64 start, const QString &title) const;
-    QList<Reminder> waitingReminders() const;
+    QList<Reminder> allReminders() const;
 
     Context m_context;
-    mutable QList<Reminder> m_waiting; // read once for each page
+    mutable QList<Reminder> m_reminders; // read once for each page
 };

@@ -23,7 +23,8 @@ QString loadFailureReason(LoadFailure failure)
     return QStringLiteral("网页无法打开。");
 }
 
-QString failurePageHtml(LoadFailure failure, const QString &address, const QString &engineText)
+QString failurePageHtml(LoadFailure failure, const QString &address, const QString &engineText, const QUrl &ownPage,
+                        const QString &ownPageText)
 {
     const QString heading = failure == LoadFailure::Crashed ? QStringLiteral("网页意外关闭…")
                                                             : QStringLiteral("无法打开网页");
@@ -37,8 +38,14 @@ QString failurePageHtml(LoadFailure failure, const QString &address, const QStri
     const QString detail = engineText.isEmpty()
         ? QString()
         : QStringLiteral("<p style=\"font-size:small;color:#666\">%1</p>").arg(engineText.toHtmlEscaped());
-    return QStringLiteral("<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>%1</title></head>"
+    const QString offer = ownPage.scheme() == u"orvinta"
+        ? QStringLiteral("<p><a href=\"%1\">%2</a></p>")
+              .arg(QString::fromUtf8(ownPage.toEncoded()).toHtmlEscaped(), ownPageText.toHtmlEscaped())
+        : QString();
+    return QStringLiteral("<!DOCTYPE html><html><head><meta charset=\"utf-8\">"
+                          "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; style-src 'unsafe-inline'\">"
+                          "<title>%1</title></head>"
                           "<body style=\"font-family:'Noto Sans CJK SC',sans-serif;margin:2em\">"
-                          "<h2>%1</h2><p>%2</p><p>%3</p>%4%5</body></html>")
-        .arg(heading, loadFailureReason(failure).toHtmlEscaped(), shown, reload, detail);
+                          "<h2>%1</h2><p>%2</p>%6<p>%3</p>%4%5</body></html>")
+        .arg(heading, loadFailureReason(failure).toHtmlEscaped(), shown, reload, detail, offer);
 }

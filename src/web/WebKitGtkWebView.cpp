@@ -557,14 +557,17 @@ struct WebKitGtkWebView::Gtk
         d->navigatePending = false;
         d->errorPagePending = true;
         const LoadFailure kind = failureKind(error, uri, d->tlsFailed);
-        const QString page = failurePageHtml(kind, fromUtf8(uri), fromUtf8(error->message));
+        const auto offer = d->q->ownPageFor(fromUtf8(uri));
+        const QString page = offer ? failurePageHtml(kind, fromUtf8(uri), fromUtf8(error->message), offer->page, offer->text)
+                                   : failurePageHtml(kind, fromUtf8(uri), fromUtf8(error->message));
         // WebKit would refuse the page at an address of a blocked port as well: it is shown at
-        // no address, and LocationURL still names the one that failed.
+        // no address, and LocationURL still names the one that failed. A page that links to one
+        // of the program's own is based there, or WebKit would not follow the link.
         if (kind == LoadFailure::BlockedPort) {
             d->nextShownAddress = fromUtf8(uri);
             webkit_web_view_load_alternate_html(view, page.toUtf8().constData(), "about:blank", nullptr);
         } else {
-            webkit_web_view_load_alternate_html(view, page.toUtf8().constData(), uri, nullptr);
+            webkit_web_view_load_alternate_html(view, page.toUtf8().constData(), uri, offer ? "orvinta:failure" : nullptr);
         }
         return TRUE;
     }

@@ -4,6 +4,9 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <functional>
+#include <optional>
+
 class QWidget;
 
 // The operations of the embedded web view. WebKitGtkWebView implements them over WebKitGTK,
@@ -42,6 +45,20 @@ public:
         return url.scheme() == QLatin1String("orvinta") && m_ownActions.contains(url.path());
     }
 
+    // What the program has of its own for an address whose page failed (the guide's page of a
+    // station): the failure page links to it.
+    struct OwnPageOffer
+    {
+        QUrl page;
+        QString text;
+    };
+    using OwnPageFinder = std::function<std::optional<OwnPageOffer>(const QString &failedAddress)>;
+    void setOwnPageFinder(OwnPageFinder finder) { m_ownPageFinder = std::move(finder); }
+    std::optional<OwnPageOffer> ownPageFor(const QString &failedAddress) const
+    {
+        return m_ownPageFinder ? m_ownPageFinder(failedAddress) : std::nullopt;
+    }
+
 Q_SIGNALS:
     void NavigateComplete2();
     void busyChanged(bool busy);
@@ -51,4 +68,5 @@ Q_SIGNALS:
 
 private:
     QStringList m_ownActions;
+    OwnPageFinder m_ownPageFinder;
 };

@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QStandardPaths>
+#include <QTcpServer>
 #include <QtTest>
 
 using namespace windows;
@@ -110,6 +111,43 @@ private slots:
         QCOMPARE(actions[0][0].toUrl().path(), QStringLiteral("remind"));
         QTest::qWait(500);
         QCOMPARE(web->LocationURL(), QStringLiteral("orvinta:test"));
+    }
+
+    // A page that fails where the program has a page of its own (the guide's page of the
+    // station) links to it, and the link works although the failed page was a web address.
+    void failurePageOffersTheProgramsOwnPage()
+    {
+        QTcpServer closed;
+        QVERIFY(closed.listen(QHostAddress::LocalHost));
+        const QString refused = QStringLiteral("http://127.0.0.1:%1/cctv5.html").arg(closed.serverPort());
+        closed.close();
+        QWidget window;
+        window.setWindowTitle(QStringLiteral("failure"));
+        window.resize(640, 480);
+        WebView *web = webengine::create(&window);
+        web->widget()->setGeometry(0, 0, 640, 480);
+        web->setOwnPageFinder([&](const QString &address) -> std::optional<WebView::OwnPageOffer> {
+            if (address != refused)
+                return std::nullopt;
+            return WebView::OwnPageOffer{QUrl(QStringLiteral("orvinta:channel?id=cctv5")), QStringLiteral("在本地节目单中查看")};
+        });
+        window.show();
+        web->Navigate(refused);
+        QTRY_COMPARE_WITH_TIMEOUT(web->LocationName(), QStringLiteral("无法打开网页"), 30000);
+        QCOMPARE(web->LocationURL(), refused);
+
+        const auto shown = xdesktop::find(xdesktop::visibleWindows(QCoreApplication::applicationPid()),
+                                          [](const Window &w) { return w.name == u"failure"; });
+        QVERIFY(shown);
+        xdesktop::focus(*shown);
+        // The link stands below the heading and the reason: the pointer goes down the page's left
+        // side until a press takes it (a press on text does nothing).
+        for (int y = 90; y <= 200 && web->LocationURL() == refused; y += 10) {
+            xdesktop::click(*shown, QPoint(60, y));
+            QTest::qWait(500);
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(web->LocationURL(), QStringLiteral("orvinta:channel?id=cctv5"), 30000);
+        QCOMPARE(web->LocationName(), QStringLiteral("own page"));
     }
 
     void init()
@@ -257,7 +295,10 @@ int main(int argc, char *argv[])
         webengine::prepare();
     QApplication app(argc, argv);
     if (display)
-        webengine::serveOwnPages([](const QUrl &) { return pageClickingRemind("own"); });
+        webengine::serveOwnPages([](const QUrl &url) {
+            return url.path() == u"test" ? pageClickingRemind("own")
+                                         : QByteArray("<!DOCTYPE html><html><head><title>own page</title></head></html>");
+        });
     TestReminderEndToEnd test;
     QTEST_SET_MAIN_SOURCE_PATH
     return QTest::qExec(&test, argc, argv);

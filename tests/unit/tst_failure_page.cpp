@@ -10,7 +10,21 @@ private slots:
     void everyCauseHasItsOwnChineseReason();
     void escapesWhatItShows_data();
     void escapesWhatItShows();
+    void linksToTheProgramsOwnPage();
 };
+
+// Offered first and escaped; only an address of the program's own scheme.
+void TestFailurePage::linksToTheProgramsOwnPage()
+{
+    const QString html = failurePageHtml(LoadFailure::Refused, QStringLiteral("http://a.cn/"), {},
+                                         QUrl(QStringLiteral("orvinta:channel?id=a&day=2026-12-13")),
+                                         QStringLiteral("在本地节目单中查看“<b>”"));
+    QVERIFY(html.contains(QStringLiteral("<a href=\"orvinta:channel?id=a&amp;day=2026-12-13\">在本地节目单中查看“&lt;b&gt;”</a>")));
+    QVERIFY(html.indexOf(u"orvinta:channel") < html.indexOf(u"重新载入"));
+    QVERIFY(!failurePageHtml(LoadFailure::Refused, QStringLiteral("http://a.cn/"), {}, QUrl(QStringLiteral("file:///etc/")),
+                             QStringLiteral("x"))
+                 .contains(u"file:///etc/\""));
+}
 
 void TestFailurePage::everyCauseHasItsOwnChineseReason()
 {

@@ -1,4 +1,5 @@
 #include "listings/ChannelMap.h"
+#include "listings/Guide.h"
 #include "listings/ChannelNames.h"
 #include "listings/GuideImport.h"
 #include "listings/GuidePages.h"
@@ -178,6 +179,40 @@ private slots:
         QCOMPARE(channels.channelOf(QStringLiteral("CCTV5"), *m_store), QString());
         QCOMPARE(channels.channelOf(QStringLiteral("NEWS"), *m_store), QStringLiteral("news.cn"));
         QCOMPARE(channels.knownChannels(*m_store), QStringList{QStringLiteral("news.cn")});
+    }
+
+    // A station's page that fails leads to the guide's page of its channel: the station the
+    // panel opened the guide for, or the one the guide file names; with no source, nothing.
+    void stationPageLeadsToTheGuide()
+    {
+        QTemporaryDir programDir;
+        QFile map(programDir.filePath(QStringLiteral("channels.dat")));
+        QVERIFY(map.open(QIODevice::WriteOnly));
+        map.write(QStringEncoder("GB18030").encode(QStringLiteral("[CHANNELS]\r\nNEWS=新闻台\r\n")));
+        map.close();
+        auto guide = [&] {
+            return std::make_unique<Guide>(Guide::Settings{programDir.path(), m_store->path(), programDir.path(),
+                                                           [this] { return m_now; }, [this] { return m_day; },
+                                                           {QStringLiteral("NEWS")}});
+        };
+        const QString station = QStringLiteral("http://tv.example.cn/news/20261213.htm");
+        QVERIFY(!guide()->pageForStation(station));
+
+        QFile settings(programDir.filePath(QStringLiteral("UserSettings.dat")));
+        QVERIFY(settings.open(QIODevice::WriteOnly));
+        settings.write("[XMLTV]\r\nSOURCE1=/srv/guide.xml\r\n");
+        settings.close();
+        const auto withSource = guide();
+        QVERIFY(!withSource->pageForStation(station));
+        QVERIFY(!withSource->localPageFor(QStringLiteral("NEWS"), station).isEmpty());
+        const auto page = withSource->pageForStation(station);
+        QVERIFY(page);
+        QCOMPARE(GuidePages::queryValue(page->first, "id"), QStringLiteral("news.cn"));
+        QCOMPARE(page->second, QStringLiteral("新闻台"));
+        // The guide file's own address of the channel, a trailing slash aside.
+        QCOMPARE(withSource->pageForStation(QStringLiteral("http://news.example.cn")).value_or(std::pair<QUrl, QString>()).second,
+                 QStringLiteral("新闻台"));
+        QVERIFY(!withSource->pageForStation(QStringLiteral("http://tv.example.cn/other.htm")));
     }
 
     void whatIsOnNow()

@@ -174,6 +174,8 @@ private slots:
         QCOMPARE(alerts[0][1].value<QList<Reminder>>().first().title, QStringLiteral("足球之夜"));
         guide->alarm().check();
         QCOMPARE(alerts.size(), 1);
+        // Told, and still set: the page does not offer 提醒我 again.
+        QVERIFY(page(*guide, GuidePages::channelUrl(QStringLiteral("cctv5.cn"))).contains(QStringLiteral("已设提醒")));
         QCOMPARE(guide->alarm().nextCheckIn(), -1);
     }
 
