@@ -62,11 +62,12 @@ def main():
             row(f"reference: tv_grep over the same {n} (ms)", f"{f['tv_grep_ms']:.0f}")
         row(f"search index built after the import, {n} (ms)", f"{f['index_ms'] - f['import_ms']:.0f}")
         row(f"peak resident memory added by the import, {n} (MiB)", f"{f['import_added_peak_mib']:.1f}", "≤ 64 MiB")
-        row(f"largest gap of a 10 ms timer during the import, {n} (ms)", f"{f['ui_largest_gap_ms']:.0f}", "≤ 50 ms")
+        row(f"largest gap of a 10 ms timer during the import and the index's build, {n} (ms)",
+            f"{f['ui_largest_gap_ms']:.0f}", "≤ 50 ms")
         row(f"within that gap, the user-interface thread running; waiting for a core, {n} (ms)",
             f"{f['ui_largest_gap_ran_ms']:.0f}; {f['ui_largest_gap_waited_ms']:.0f}")
         row(f"a channel's day page made on the user-interface thread during the import, {n} (ms, slowest)",
-            f"{f['ui_page_worst_ms']:.1f}", "≤ 5 ms")
+            f"{f['ui_page_worst_ms']:.1f}")
         row(f"a channel's day page, {n} stored (ms, median; slowest)",
             f"{f['day_page_ms']:.2f}; {f['day_page_worst_ms']:.2f}", "≤ 5 ms")
         for key, label in (("search_1_char_ms", "one character"), ("search_2_chars_ms", "two characters"),

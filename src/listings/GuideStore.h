@@ -112,8 +112,8 @@ public:
     // The search index matches the guide (it is rebuilt after each import).
     bool searchReady() const;
     bool rebuildSearchIndex();
-    // Copies what the log holds into the database file and syncs it (a commit leaves that to
-    // the next checkpoint, so the guide is on the disk for sure after this).
+    // Syncs the log and copies it into the database file as far as open readers allow: in WAL
+    // mode with synchronous=NORMAL a commit is on the disk for sure only after this.
     bool checkpoint();
 
     std::optional<Source> source(const QString &address) const;
