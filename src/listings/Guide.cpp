@@ -105,9 +105,9 @@ std::optional<std::pair<QUrl, QString>> Guide::pageForStation(const QString &add
 ReminderBook *Guide::reminders()
 {
     if (!m_reminders && !m_remindersFailed) {
-        // After the store, which sets the file up (write-ahead log) for both.
-        auto book = std::make_unique<ReminderBook>(m_settings.storePath);
-        if (store() && book->open())
+        GuideStore *guide = store();
+        auto book = guide ? std::make_unique<ReminderBook>(*guide) : nullptr;
+        if (book && book->open())
             m_reminders = std::move(book);
         else
             m_remindersFailed = true;

@@ -27,6 +27,8 @@ public:
     // Opens (and creates) the file; false with a reason when it cannot.
     bool open(QString *error = nullptr);
     bool isOpen() const { return m_db != nullptr; }
+    // The open connection, for the tables that live beside the guide (reminders).
+    sqlite3 *connection() const { return m_db; }
     QString path() const { return m_path; }
 
     struct Channel

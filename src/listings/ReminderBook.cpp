@@ -1,5 +1,6 @@
 #include "listings/ReminderBook.h"
 
+#include "listings/GuideStore.h"
 #include "listings/SqlStatement.h"
 
 namespace {
@@ -40,30 +41,11 @@ QList<Reminder> reminders(SqlStatement &query)
 
 } // namespace
 
-ReminderBook::ReminderBook(QString path) : m_path(std::move(path)) {}
+ReminderBook::ReminderBook(const GuideStore &store) : m_db(store.connection()) {}
 
-ReminderBook::~ReminderBook()
+bool ReminderBook::open()
 {
-    sqlite3_close_v2(m_db);
-}
-
-bool ReminderBook::open(QString *error)
-{
-    if (m_db)
-        return true;
-    sqlite3 *db = nullptr;
-    const bool opened = sqlite3_open_v2(m_path.toUtf8().constData(), &db,
-                                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr) == SQLITE_OK;
-    if (opened)
-        sqlite3_busy_timeout(db, 5000);
-    if (!opened || sqlite3_exec(db, Schema, nullptr, nullptr, nullptr) != SQLITE_OK) {
-        if (error)
-            *error = QStringLiteral("无法打开提醒 %1：%2").arg(m_path, QString::fromUtf8(sqlite3_errmsg(db)));
-        sqlite3_close_v2(db);
-        return false;
-    }
-    m_db = db;
-    return true;
+    return m_db && sqlite3_exec(m_db, Schema, nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
 std::optional<Reminder> ReminderBook::add(const QString &channel, qint64 start, const QString &title)

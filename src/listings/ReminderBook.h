@@ -4,6 +4,7 @@
 
 #include <optional>
 
+class GuideStore;
 struct sqlite3;
 
 // A programme the user asked to be reminded of, as the guide had it.
@@ -19,18 +20,16 @@ struct Reminder
     bool alerted = false;            // the user has been told
 };
 
-// The user's reminders, kept in the guide's database (table reminder) so that they survive
-// restarts and re-imports: a reminder names its programme by channel, start and title, not by the
-// row that a re-import replaces.
+// The user's reminders, kept in the guide's database (table reminder, on the store's connection)
+// so that they survive restarts and re-imports: a reminder names its programme by channel, start
+// and title, not by the row that a re-import replaces.
 class ReminderBook
 {
 public:
-    explicit ReminderBook(QString path);
-    ~ReminderBook();
-    ReminderBook(const ReminderBook &) = delete;
-    ReminderBook &operator=(const ReminderBook &) = delete;
+    explicit ReminderBook(const GuideStore &store);
 
-    bool open(QString *error = nullptr);
+    // Makes the table where it is missing; false when the store cannot take it.
+    bool open();
 
     // Sets a reminder for the guide's programme of the channel with this start and title; none
     // when the guide has no such programme. Setting it twice keeps one.
@@ -48,6 +47,5 @@ public:
     QList<Reminder> followGuide(qint64 now);
 
 private:
-    QString m_path;
-    sqlite3 *m_db = nullptr;
+    sqlite3 *m_db;
 };

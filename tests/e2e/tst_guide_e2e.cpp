@@ -4,6 +4,7 @@
 #include "listings/GuideStore.h"
 #include "web/WebEngine.h"
 #include "web/WebView.h"
+#include "support/EngineTestMain.h"
 #include "support/PageServer.h"
 #include "support/ProgramSession.h"
 #include "support/TempProgramDir.h"
@@ -164,22 +165,12 @@ private:
 
 int main(int argc, char *argv[])
 {
-    const bool display = !qEnvironmentVariableIsEmpty("DISPLAY");
-    if (!display)
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    else
-        webengine::prepare();
-    QApplication app(argc, argv);
-    if (display)
-        webengine::serveOwnPages([](const QUrl &url) {
-            ++ownPagesServed;
-            return QStringLiteral("<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>全部频道</title></head>"
-                                  "<body>%1</body></html>")
-                .arg(url.toString().toHtmlEscaped()).toUtf8();
-        });
-    TestGuideEndToEnd test;
-    QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&test, argc, argv);
+    return runEngineTest<TestGuideEndToEnd>(argc, argv, [](const QUrl &url) {
+        ++ownPagesServed;
+        return QStringLiteral("<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>全部频道</title></head>"
+                              "<body>%1</body></html>")
+            .arg(url.toString().toHtmlEscaped()).toUtf8();
+    });
 }
 
 #include "tst_guide_e2e.moc"

@@ -7,6 +7,7 @@
 #include "listings/ReminderBook.h"
 #include "web/WebEngine.h"
 #include "web/WebView.h"
+#include "support/EngineTestMain.h"
 #include "support/PageServer.h"
 #include "support/ProgramSession.h"
 #include "support/TempProgramDir.h"
@@ -267,7 +268,7 @@ private:
         xdesktop::keys({QStringLiteral("ctrl+l")});
         xdesktop::keys(repeat(QStringLiteral("Tab"), 8));
         xdesktop::keys({Return});
-        ReminderBook book(m_dir->file(QStringLiteral("guide.sqlite")));
+        ReminderBook book(store);
         if (!xdesktop::waitUntil([&] { return book.open() && book.all().size() == 1; }, 20000))
             return fail("提醒我 set no reminder");
         return book.all().first().title == u"足球之夜" ? true : fail("the reminder is for another programme");
@@ -288,19 +289,10 @@ private:
 
 int main(int argc, char *argv[])
 {
-    const bool display = !qEnvironmentVariableIsEmpty("DISPLAY");
-    if (!display)
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    else
-        webengine::prepare();
-    QApplication app(argc, argv);
-    if (display)
-        webengine::serveOwnPages([](const QUrl &url) {
-            return url.path() == u"test" ? pageClickingRemind("own")
-                                         : QByteArray("<!DOCTYPE html><html><head><title>own page</title></head></html>");
-        });
-    TestReminderEndToEnd test;
-    QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&test, argc, argv);
+    return runEngineTest<TestReminderEndToEnd>(argc, argv, [](const QUrl &url) {
+        return url.path() == u"test" ? pageClickingRemind("own")
+                                     : QByteArray("<!DOCTYPE html><html><head><title>own page</title></head></html>");
+    });
 }
+
 #include "tst_reminder_e2e.moc"
