@@ -268,7 +268,8 @@ QString GuidePages::searchPage(GuideStore &store, const QString &text) const
         return page(QStringLiteral("搜索节目"), body);
     if (!store.searchReady())
         body += QStringLiteral("<p class=\"note\">正在建立搜索索引，结果可能不全……</p>");
-    const qint64 from = QDateTime::fromSecsSinceEpoch(m_context.now()).date().startOfDay().toSecsSinceEpoch();
+    // From the guide day on, as every page of ours follows the day of the status bar's menu.
+    const qint64 from = m_context.guideDay().startOfDay().toSecsSinceEpoch();
     const auto found = store.search(text, from, SearchLimit);
     if (found.isEmpty()) {
         body += QStringLiteral("<p>没有找到“%1”。</p>").arg(esc(text));

@@ -119,6 +119,11 @@ private slots:
         // A form sends spaces as "+": the query has a space, not a plus.
         QVERIFY(render(QUrl(QStringLiteral("orvinta:search?q=%E8%B6%B3+%E7%90%83"))).contains(QStringLiteral("value=\"足 球\"")));
         QVERIFY(render(GuidePages::searchUrl(QStringLiteral("网球"))).contains(QStringLiteral("没有找到“网球”")));
+        // From the guide day on.
+        m_day = QDate(2026, 12, 14);
+        const QString tomorrow = render(GuidePages::searchUrl(QStringLiteral("足球")));
+        m_day = QDate(2026, 12, 13);
+        QVERIFY(tomorrow.contains(QStringLiteral("明日足球")) && !tomorrow.contains(QStringLiteral("足球新闻")));
     }
 
     void channelsFilter()
