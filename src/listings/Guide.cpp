@@ -1,6 +1,7 @@
 #include "listings/Guide.h"
 
 #include <QDateTime>
+#include <QFileInfo>
 
 namespace {
 constexpr qint64 StaleAfterSeconds = 12 * 3600;
@@ -15,7 +16,9 @@ Guide::Guide(Settings settings, QObject *parent)
                                   [this](const GuideStore &store) { return m_channels.knownChannels(store); },
                                   [this] { return reminders(); }}),
       m_updater(GuideUpdater::Settings{m_settings.storePath, m_settings.cacheDir, m_settings.now}),
-      m_alarm(ReminderAlarm::Settings{[this] { return reminders(); }, m_settings.now,
+      // No guide file, no reminder: the alarm does not make one.
+      m_alarm(ReminderAlarm::Settings{[this] { return QFileInfo::exists(m_settings.storePath) ? reminders() : nullptr; },
+                                      m_settings.now,
                                       [this] { return m_sources.reminderLeadMinutes(); }})
 {
     // A new guide may have moved a programme that a reminder waits for.

@@ -7,6 +7,7 @@
 #include <QBuffer>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTimeZone>
 #include <QTest>
 
@@ -210,6 +211,17 @@ private slots:
         guide->alarm().start();
         QVERIFY(alerts.isEmpty());
         QCOMPARE(guide->reminders()->all().size(), 2); // kept for 我的提醒
+    }
+
+    // Without a guide there is no reminder: the alarm's check makes no guide file.
+    void noGuideFileIsMade()
+    {
+        QTemporaryDir empty;
+        Guide guide(Guide::Settings{empty.path(), empty.filePath(QStringLiteral("guide.sqlite")), empty.path(),
+                                    [this] { return m_now; }, [] { return QDate(2026, 12, 13); }, {}});
+        guide.alarm().start();
+        QVERIFY(guide.alarm().started());
+        QVERIFY(!QFile::exists(empty.filePath(QStringLiteral("guide.sqlite"))));
     }
 
     // A new edition of the guide moves the programme: the reminder follows it and says so.
