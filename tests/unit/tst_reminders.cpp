@@ -61,7 +61,7 @@ private:
         file.setData(guideFile(moved));
         file.open(QIODevice::ReadOnly);
         GuideStore::Source source;
-        source.address = QStringLiteral("test");
+        source.address = m_dir.file(QStringLiteral("guide.xml"));
         QVERIFY(importGuide(file, store, source, m_now).ok);
         QVERIFY(store.rebuildSearchIndex());
     }
@@ -224,13 +224,18 @@ private slots:
         QVERIFY(!QFile::exists(empty.filePath(QStringLiteral("guide.sqlite"))));
     }
 
-    // A new edition of the guide moves the programme: the reminder follows it and says so.
+    // A new edition of the guide, fetched by the updater, moves the programme: the reminder
+    // follows it and says so.
     void followsAMovedProgramme()
     {
+        m_dir.writeBytes(QStringLiteral("UserSettings.dat"), "[XMLTV]\r\nSOURCE1=" + m_dir.file(QStringLiteral("guide.xml")).toUtf8() + "\r\n");
+        m_dir.writeBytes(QStringLiteral("guide.xml"), guideFile(true));
         auto guide = openGuide();
         guide->act(GuidePages::remindUrl(QStringLiteral("cctv5.cn"), at(20, 0), QStringLiteral("足球之夜")));
-        import(true);
-        QCOMPARE(guide->reminders()->followGuide(m_now).size(), 1);
+        QSignalSpy updated(&guide->updater(), &GuideUpdater::finished);
+        guide->updateNow();
+        QVERIFY(updated.wait(30000));
+        QVERIFY2(updated.first().at(1).toBool(), qPrintable(updated.first().first().toString()));
         const Reminder moved = guide->reminders()->all().first();
         QCOMPARE(moved.start, at(20, 30));
         QCOMPARE(moved.movedFrom, std::optional<qint64>(at(20, 0)));
