@@ -18,10 +18,14 @@ struct Batch
 {
     std::vector<GuideChannel> channels;
     std::vector<GuideProgramme> programmes;
-    qint64 bytes = 0; // of the input read so far
+    qint64 bytes = 0;     // of the input read so far
+    qsizetype text = 0;   // UTF-16 code units of the records' texts
     size_t size() const { return channels.size() + programmes.size(); }
 };
+// A batch is handed over at this many records, or sooner when its texts are long (a file of
+// long descriptions), which bounds the memory between the threads either way.
 constexpr size_t BatchSize = 2048;
+constexpr qsizetype BatchText = 512 * 1024;
 constexpr size_t BatchesQueued = 4;
 
 class BatchQueue
@@ -60,6 +64,7 @@ public:
         lock.unlock();
         batch.channels.clear();
         batch.programmes.clear();
+        batch.text = 0;
         return batch;
     }
     // Waits for the next batch; none after the reader's end.
@@ -121,16 +126,21 @@ GuideImportOutcome importGuide(QIODevice &file, GuideStore &store, const GuideSt
     std::thread reader([&] {
         Batch batch = queue.fresh();
         auto handOver = [&] {
-            if (batch.size() >= BatchSize)
+            if (batch.size() >= BatchSize || batch.text >= BatchText)
                 queue.push(std::exchange(batch, queue.fresh()));
         };
         XmltvReader::Sink sink;
         sink.channel = [&](GuideChannel &&channel) {
+            batch.text += channel.id.size() + channel.icon.size() + channel.url.size();
+            for (const QString &name : std::as_const(channel.names))
+                batch.text += name.size();
             batch.channels.push_back(std::move(channel));
             handOver();
         };
-        sink.programme = [&](GuideProgramme &&programme) {
-            batch.programmes.push_back(std::move(programme));
+        sink.programme = [&](GuideProgramme &&p) {
+            batch.text += p.channel.size() + p.title.size() + p.subTitle.size() + p.desc.size() + p.category.size()
+                + p.episodeNum.size() + p.icon.size();
+            batch.programmes.push_back(std::move(p));
             handOver();
         };
         sink.progress = [&](qint64 bytes) {

@@ -246,10 +246,14 @@ bool GuideStore::checkpoint()
     return m_db && exec("PRAGMA wal_checkpoint(PASSIVE)");
 }
 
-bool GuideStore::rebuildSearchIndex()
+bool GuideStore::rebuildSearchIndex(const std::function<bool()> &stop)
 {
     if (!m_db || !exec("BEGIN IMMEDIATE"))
         return false;
+    if (stop)
+        sqlite3_progress_handler(m_db, 100, +[](void *asked) {
+            return (*static_cast<const std::function<bool()> *>(asked))() ? 1 : 0;
+        }, const_cast<std::function<bool()> *>(&stop));
     // Ranks follow the start times, so a search reads the index in time order and stops early.
     const bool ok = exec("DELETE FROM search_order;"
                          "DROP TABLE programme_search;"
@@ -262,6 +266,7 @@ bool GuideStore::rebuildSearchIndex()
                          "INSERT OR REPLACE INTO meta(key, value)"
                          " VALUES('search', (SELECT coalesce(max(value), 0) FROM meta WHERE key = 'guide'));")
         && exec("COMMIT");
+    sqlite3_progress_handler(m_db, 0, nullptr, nullptr);
     if (!ok)
         exec("ROLLBACK");
     return ok;

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringEncoder>
 
+#include <functional>
 #include <optional>
 
 struct sqlite3;
@@ -113,7 +114,8 @@ public:
     QList<Programme> search(const QString &query, qint64 from, int limit) const;
     // The search index matches the guide (it is rebuilt after each import).
     bool searchReady() const;
-    bool rebuildSearchIndex();
+    // `stop`, when given, is asked now and then; true abandons the rebuild, the old index stays.
+    bool rebuildSearchIndex(const std::function<bool()> &stop = {});
     // Syncs the log and copies it into the database file as far as open readers allow: in WAL
     // mode with synchronous=NORMAL a commit is on the disk for sure only after this.
     bool checkpoint();

@@ -84,8 +84,13 @@ void GuideUpdater::updateStale(const QStringList &sources, qint64 maxAgeSeconds)
         if (!record || now - record->checked > maxAgeSeconds || fileChanged)
             stale << source;
     }
-    if (!stale.isEmpty())
+    if (!stale.isEmpty()) {
         start(stale);
+    } else if (!store.searchReady()) {
+        // The program ended while the index was being built: build it now.
+        m_running = true;
+        rebuildSearchIndex();
+    }
 }
 
 void GuideUpdater::start(const QStringList &sources)
@@ -273,11 +278,17 @@ void GuideUpdater::finishRun()
     }
     emit finished(text, true);
     // The new guide shows at once; its search index follows.
+    rebuildSearchIndex();
+}
+
+void GuideUpdater::rebuildSearchIndex()
+{
     const QString storePath = m_settings.storePath;
     inBackground([this, storePath] {
         GuideStore store(storePath);
+        // Given up when the program ends; the next start builds it again.
         if (store.open())
-            store.rebuildSearchIndex();
+            store.rebuildSearchIndex([this] { return m_cancel.load(); });
         QMetaObject::invokeMethod(this, [this] {
             m_running = false;
             emit searchIndexReady();

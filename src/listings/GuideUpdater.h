@@ -32,7 +32,8 @@ public:
 
     // Every source (立即更新); a run in progress goes on and this one follows nothing.
     void update(const QStringList &sources);
-    // Only the sources not checked for this long (at start).
+    // Only the sources not checked for this long (at start); with none, the search index if
+    // it was left unfinished.
     void updateStale(const QStringList &sources, qint64 maxAgeSeconds);
     bool isRunning() const { return m_running; }
 
@@ -56,6 +57,7 @@ private:
     void import(const Job &job);
     void sourceFailed(const QString &source, const QString &why);
     void finishRun();
+    void rebuildSearchIndex();
     QString cacheFile(const QString &address) const;
     void inBackground(std::function<void()> work);
 

@@ -10,6 +10,8 @@
 
 #include <sys/resource.h>
 
+#include <cstring>
+
 namespace {
 const QString Fixtures = QStringLiteral(ORVINTA_FIXTURES "/xmltv/");
 constexpr qint64 Now = 1765584000; // 2025-12-13 00:00 UTC: none of the fixtures' programmes is old
@@ -38,6 +40,38 @@ public:
 private:
     qint64 m_size;
     qint64 m_pos = 0;
+};
+
+// A guide made as it is read: programmes of long ago, each with a description of almost 64 KiB.
+class LongDescriptions : public QIODevice
+{
+public:
+    explicit LongDescriptions(int programmes) : m_left(programmes) { open(ReadOnly); }
+    qint64 readData(char *data, qint64 max) override
+    {
+        while (m_pending.size() < max && m_left >= 0) {
+            if (m_left-- == 0) {
+                m_pending += "</tv>\n";
+            } else {
+                if (m_pending.isEmpty() && !m_started)
+                    m_pending = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<tv>\n";
+                m_started = true;
+                m_pending += "<programme channel=\"old\" start=\"20000101000000\" stop=\"20000101010000\"><title>旧</title><desc>"
+                    + QByteArray(60000, 'x') + "</desc></programme>\n";
+            }
+        }
+        const qint64 n = std::min<qint64>(max, m_pending.size());
+        std::memcpy(data, m_pending.constData(), size_t(n));
+        m_pending.remove(0, n);
+        return n;
+    }
+    qint64 writeData(const char *, qint64) override { return -1; }
+    bool atEnd() const override { return m_left < 0 && m_pending.isEmpty(); }
+
+private:
+    int m_left;
+    bool m_started = false;
+    QByteArray m_pending;
 };
 
 // A guide of one channel and many programmes, far more than the import hands over at a time;
@@ -253,6 +287,17 @@ private slots:
         QVERIFY(!outcome.ok);
         QVERIFY2(outcome.error.contains(QStringLiteral("过大")), qPrintable(outcome.error));
         QVERIFY2(peakResidentKiB() - before < 80 * 1024, "the parser kept the attribute");
+    }
+
+    // The records between the reading and the storing thread stay few when their texts are long.
+    void longTextsInBoundedMemory()
+    {
+        const long before = peakResidentKiB();
+        LongDescriptions input(2000); // 120 MB of descriptions, 240 MB as Qt's strings
+        const auto outcome = importGuide(input, *m_store, source(QStringLiteral("x")), Now);
+        QVERIFY2(outcome.ok, qPrintable(outcome.error));
+        QCOMPARE(m_store->programmeCount(), qint64(0)); // all too old to keep: only read and handed over
+        QVERIFY2(peakResidentKiB() - before < 80 * 1024, "the long texts piled up between the threads");
     }
 
     void reimportReplacesOnlyItsSource()

@@ -1,3 +1,4 @@
+#include "listings/GuideImport.h"
 #include "listings/GuideStore.h"
 #include "listings/GuideUpdater.h"
 
@@ -130,6 +131,37 @@ private slots:
         QVERIFY2(outcome.startsWith(QStringLiteral("节目单已更新：2 个频道，5 个节目；节目单更新失败：")), qPrintable(outcome));
         QVERIFY2(outcome.contains(reason), qPrintable(outcome));
         QCOMPARE(programmes(), qint64(3 + 5));
+    }
+
+    // The program ended while the search index was built: the next start builds it, though no
+    // source is due, and says nothing in the status bar.
+    void unfinishedSearchIndexIsBuiltAtStart()
+    {
+        const QString source = m_server.url("/guide.xml.gz");
+        QCOMPARE(run({source}), QStringLiteral("节目单已更新：2 个频道，5 个节目"));
+        {
+            GuideStore store(storePath());
+            QVERIFY(store.open());
+            QFile file(Fixtures + QStringLiteral("offsets.xml"));
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            GuideStore::Source other;
+            other.address = QStringLiteral("other");
+            QVERIFY(importGuide(file, store, other, m_now).ok);
+            QVERIFY(!store.rebuildSearchIndex([] { return true; }));
+            QVERIFY(!store.searchReady());
+        }
+        m_server.requests.clear();
+        GuideUpdater updater(GuideUpdater::Settings{storePath(), m_dir.filePath(QStringLiteral("cache")), [this] { return m_now; }});
+        QSignalSpy finished(&updater, &GuideUpdater::finished);
+        QSignalSpy indexed(&updater, &GuideUpdater::searchIndexReady);
+        updater.updateStale({source}, 12 * 3600);
+        QVERIFY(indexed.wait(30000));
+        QVERIFY(finished.isEmpty());
+        QVERIFY(m_server.requests.isEmpty());
+        GuideStore store(storePath());
+        QVERIFY(store.open());
+        QVERIFY(store.searchReady());
+        QCOMPARE(store.search(QStringLiteral("足球"), 0, 10).size(), 1);
     }
 };
 
