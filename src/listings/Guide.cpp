@@ -5,6 +5,7 @@
 
 namespace {
 constexpr qint64 StaleAfterSeconds = 12 * 3600;
+const QString Busy = QStringLiteral("正在更新节目单，请稍后再试。");
 }
 
 Guide::Guide(Settings settings, QObject *parent)
@@ -26,6 +27,8 @@ Guide::Guide(Settings settings, QObject *parent)
         if (imported)
             followMovedProgrammes();
     });
+    // The search index's build holds the file; what could not follow then follows after it.
+    connect(&m_updater, &GuideUpdater::searchIndexReady, this, &Guide::followMovedProgrammes);
 }
 
 Guide::~Guide() = default;
@@ -141,12 +144,12 @@ QString Guide::act(const QUrl &url)
             return QStringLiteral("这个节目已经开始了。");
         const auto reminder = book->add(GuidePages::queryValue(url, "channel"), start, GuidePages::queryValue(url, "title"));
         if (!reminder)
-            return QStringLiteral("无法设提醒：节目单里没有这个节目。");
+            return book->busy() ? Busy : QStringLiteral("无法设提醒：节目单里没有这个节目。");
         said = QStringLiteral("已设提醒：%1（开播前 %2 分钟）").arg(describe(*reminder)).arg(m_sources.reminderLeadMinutes());
     } else if (url.path() == u"cancel-reminder") {
         const auto reminder = book->remove(GuidePages::queryValue(url, "id").toLongLong());
         if (!reminder)
-            return QStringLiteral("这个提醒已经取消了。");
+            return book->busy() ? Busy : QStringLiteral("这个提醒已经取消了。");
         said = QStringLiteral("已取消提醒：%1").arg(describe(*reminder));
     } else {
         return {};

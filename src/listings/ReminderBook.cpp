@@ -39,6 +39,18 @@ QList<Reminder> reminders(SqlStatement &query)
     return list;
 }
 
+// A write of the user's waits briefly for the guide's file: an import or the search index may
+// hold it for seconds, and the user-interface thread must not stand still meanwhile.
+class BriefWait
+{
+public:
+    explicit BriefWait(sqlite3 *db) : m_db(db) { sqlite3_busy_timeout(m_db, 100); }
+    ~BriefWait() { sqlite3_busy_timeout(m_db, 5000); }
+
+private:
+    sqlite3 *m_db;
+};
+
 } // namespace
 
 ReminderBook::ReminderBook(const GuideStore &store) : m_db(store.connection()) {}
@@ -59,6 +71,7 @@ std::optional<Reminder> ReminderBook::add(const QString &channel, qint64 start, 
     programme.bind(3, title);
     if (!programme.step())
         return std::nullopt;
+    const BriefWait wait(m_db);
     SqlStatement insert(m_db, "INSERT INTO reminder(channel, channel_name, start, stop, title) VALUES(?, ?, ?, ?, ?) "
                               "ON CONFLICT(channel, start, title) DO UPDATE SET stop = excluded.stop");
     insert.bind(1, channel);
@@ -67,7 +80,7 @@ std::optional<Reminder> ReminderBook::add(const QString &channel, qint64 start, 
     if (!programme.isNull(0))
         insert.bind(4, programme.integer(0));
     insert.bind(5, title);
-    if (!insert.run())
+    if (!write(insert))
         return std::nullopt;
     SqlStatement stored(m_db, "SELECT " REMINDER_COLUMNS " FROM reminder WHERE channel = ? AND start = ? AND title = ?");
     stored.bind(1, channel);
@@ -85,9 +98,10 @@ std::optional<Reminder> ReminderBook::remove(qint64 id)
     if (!found.step())
         return std::nullopt;
     const Reminder reminder = reminderFrom(found);
+    const BriefWait wait(m_db);
     SqlStatement erase(m_db, "DELETE FROM reminder WHERE id = ?");
     erase.bind(1, id);
-    if (!erase.run())
+    if (!write(erase))
         return std::nullopt;
     return reminder;
 }
@@ -101,12 +115,13 @@ QList<Reminder> ReminderBook::all(bool waitingOnly) const
 
 bool ReminderBook::markAlerted(const QList<Reminder> &told)
 {
+    const BriefWait wait(m_db);
     SqlStatement mark(m_db, "UPDATE reminder SET alerted = 1 WHERE id = ?");
     bool ok = bool(mark);
     for (const Reminder &r : told) {
         sqlite3_reset(mark.get());
         mark.bind(1, r.id);
-        ok = mark.run() && ok;
+        ok = write(mark) && ok;
     }
     return ok;
 }
@@ -114,8 +129,14 @@ bool ReminderBook::markAlerted(const QList<Reminder> &told)
 QList<Reminder> ReminderBook::followGuide(qint64 now)
 {
     QList<Reminder> moved;
-    if (!m_db || sqlite3_exec(m_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
+    if (!m_db)
         return moved;
+    const BriefWait wait(m_db);
+    if (sqlite3_exec(m_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        m_busy = true;
+        return moved;
+    }
+    m_busy = false;
     SqlStatement forget(m_db, "DELETE FROM reminder WHERE coalesce(stop, start) < ?");
     forget.bind(1, now - 7 * Day);
     forget.run();
@@ -162,4 +183,12 @@ QList<Reminder> ReminderBook::followGuide(qint64 now)
         return {};
     }
     return moved;
+}
+
+bool ReminderBook::write(SqlStatement &statement)
+{
+    const bool done = statement.run();
+    const int code = sqlite3_errcode(m_db);
+    m_busy = !done && (code == SQLITE_BUSY || code == SQLITE_LOCKED);
+    return done;
 }

@@ -5,6 +5,7 @@
 #include <optional>
 
 class GuideStore;
+class SqlStatement;
 struct sqlite3;
 
 // A programme the user asked to be reminded of, as the guide had it.
@@ -31,6 +32,8 @@ public:
     // Makes the table where it is missing; false when the store cannot take it.
     bool open();
 
+    // Writes wait a tenth of a second at most for the guide's file (an import may hold it) and
+    // fail after that.
     // Sets a reminder for the guide's programme of the channel with this start and title; none
     // when the guide has no such programme. Setting it twice keeps one.
     std::optional<Reminder> add(const QString &channel, qint64 start, const QString &title);
@@ -42,10 +45,15 @@ public:
 
     // After an import, every waiting reminder finds its programme again: the same channel, start
     // and title, else the same title on the channel nearest in time within a day (the programme
-    // moved; the reminder keeps its first start to say so). Returns those that moved. Reminders
-    // whose programme ended more than a week ago are forgotten.
+    // moved; the reminder keeps its first start to say so). Returns those that moved, or none
+    // when the file was busy. Reminders whose programme ended more than a week ago are forgotten.
     QList<Reminder> followGuide(qint64 now);
+    // The last write failed because another connection held the file.
+    bool busy() const { return m_busy; }
 
 private:
+    bool write(SqlStatement &statement);
+
     sqlite3 *m_db;
+    bool m_busy = false;
 };

@@ -141,6 +141,22 @@ private slots:
         QVERIFY(guide->reminders()->all().isEmpty());
     }
 
+    // An import holds the guide's file: setting a reminder says so at once instead of waiting.
+    void busyWhileAnImportWrites()
+    {
+        auto guide = openGuide();
+        QVERIFY(guide->reminders());
+        GuideStore importer(m_dir.file(QStringLiteral("guide.sqlite")));
+        QVERIFY(importer.open());
+        {
+            GuideStore::Import import(importer, QStringLiteral("another"), m_now);
+            QVERIFY(import.ok());
+            QCOMPARE(guide->act(GuidePages::remindUrl(QStringLiteral("cctv5.cn"), at(20, 0), QStringLiteral("足球之夜"))),
+                     QStringLiteral("正在更新节目单，请稍后再试。"));
+        }
+        QVERIFY(guide->act(GuidePages::remindUrl(QStringLiteral("cctv5.cn"), at(20, 0), QStringLiteral("足球之夜"))).startsWith(u"已设提醒"));
+    }
+
     // Told once, at the lead time before the start: 5 minutes, or what UserSettings.dat says.
     void toldOnceAtTheLeadTime_data()
     {
