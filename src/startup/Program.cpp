@@ -68,6 +68,7 @@ int program::run(QApplication &app)
     services.guide = &guide;
 
     StartupChain chain(services, &StartupChain::endProgramAtOnce);
+    chain.setWhileReminding(&webengine::warmUp);
     chain.start();
     return app.exec();
 }

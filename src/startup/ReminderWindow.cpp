@@ -122,11 +122,15 @@ QString ReminderWindow::reminderText(const QDate &today)
         + QStringLiteral("是否真确？");
 }
 
+bool ReminderWindow::switchedOn(const QString &programDir)
+{
+    return reminderOn(ProfileFile(programDir, QStringLiteral("\\UserSettings.dat"))
+                          .ReadValue(QStringLiteral("DISPALERT"), QStringLiteral("ALERT"), QStringLiteral("1")));
+}
+
 void ReminderWindow::load()
 {
-    const QString value = ProfileFile(m_services.programDir, QStringLiteral("\\UserSettings.dat"))
-                              .ReadValue(QStringLiteral("DISPALERT"), QStringLiteral("ALERT"), QStringLiteral("1"));
-    if (!reminderOn(value)) {
+    if (!switchedOn(m_services.programDir)) {
         emit handOverRequested();
         return;
     }

@@ -18,6 +18,8 @@ public:
     // The hand-over has happened: closing from now on is not the user's dismissal.
     void markHandedOver() { m_handedOver = true; }
 
+    // Whether the program directory's settings ask for the reminder at start.
+    static bool switchedOn(const QString &programDir);
     // The switch value taken as a decimal number: zero is off; anything else, or no number, on.
     static bool reminderOn(const QString &value);
     // "您现在的系统日期是：" CR "yyyy年 m月 d日是否真确？"

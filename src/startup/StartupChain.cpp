@@ -1,6 +1,7 @@
 #include "startup/StartupChain.h"
 
 #include "browser/BrowserWindow.h"
+#include "platform/AppServices.h"
 #include "startup/DateEntryWindow.h"
 #include "startup/ReminderWindow.h"
 #include "startup/SplashWindow.h"
@@ -10,6 +11,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QTimer>
 
 namespace {
 // Once the program is ending, close requests are swallowed before any window sees them.
@@ -37,6 +39,12 @@ StartupChain::~StartupChain()
 
 void StartupChain::start()
 {
+    // The reminder's window is made only to be shown: with its switch off the program goes
+    // straight on to the browser.
+    if (!ReminderWindow::switchedOn(m_services.programDir)) {
+        handOver();
+        return;
+    }
     m_reminder = std::make_unique<ReminderWindow>(m_services);
     connect(m_reminder.get(), &ReminderWindow::handOverRequested, this, &StartupChain::handOver);
     connect(m_reminder.get(), &ReminderWindow::dateEntryRequested, this,
@@ -52,13 +60,29 @@ void StartupChain::start()
             m_endProgram();
     });
     m_reminder->load();
+    // Once the reminder is on the screen, the rest gets ready while the user reads it.
+    if (m_whileReminding)
+        m_reminder->installEventFilter(this);
+}
+
+bool StartupChain::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_reminder.get() && event->type() == QEvent::Paint) {
+        m_reminder->removeEventFilter(this);
+        QTimer::singleShot(0, this, [this] {
+            if (!m_browser && m_whileReminding)
+                m_whileReminding();
+        });
+    }
+    return false;
 }
 
 void StartupChain::handOver()
 {
     if (m_browser)
         return;
-    m_reminder->markHandedOver();
+    if (m_reminder)
+        m_reminder->markHandedOver();
 
     // The splash's load brings up the browser window, whose own load brings up the panel.
     m_splash = new SplashWindow;
@@ -77,7 +101,8 @@ void StartupChain::handOver()
 
     m_splash->show();
     m_splash->raise();
-    m_reminder->close();
+    if (m_reminder)
+        m_reminder->close();
 }
 
 void StartupChain::openDateEntry(QWidget *owner)

@@ -24,7 +24,10 @@ public:
     ~StartupChain() override;
 
     void start();
+    // Work done while the reminder is read, once it is on the screen (readying the web engine).
+    void setWhileReminding(std::function<void()> work) { m_whileReminding = std::move(work); }
 
+    // The reminder, made only when its switch is on.
     ReminderWindow *reminder() const { return m_reminder.get(); }
     SplashWindow *splash() const { return m_splash; }
     BrowserWindow *browser() const { return m_browser.get(); }
@@ -36,12 +39,16 @@ public:
     // The real end of the program: no close handling, every window gone, the event loop left.
     static void endProgramAtOnce();
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void handOver();
     void browserClosingForGood();
 
     const AppServices &m_services;
     std::function<void()> m_endProgram;
+    std::function<void()> m_whileReminding;
     std::unique_ptr<ReminderWindow> m_reminder;
     std::unique_ptr<BrowserWindow> m_browser;
     QPointer<SplashWindow> m_splash;

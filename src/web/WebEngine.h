@@ -20,6 +20,9 @@ void prepare();
 // the first view. Only the program and local pages reach them: web content can neither link to,
 // embed nor fetch them.
 void serveOwnPages(std::function<QByteArray(const QUrl &)> pages);
+// Readies the engine for the first view ahead of it (its page process started), so that the
+// first page loads sooner; nothing once a view exists.
+void warmUp();
 // A new web view whose widget is a child of parent.
 WebView *create(QWidget *parent);
 } // namespace webengine

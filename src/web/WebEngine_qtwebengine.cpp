@@ -51,6 +51,10 @@ void webengine::prepare()
         QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
 }
 
+void webengine::warmUp()
+{
+}
+
 WebView *webengine::create(QWidget *parent)
 {
     return new EngineWebView(parent);

@@ -51,6 +51,11 @@ void webengine::prepare()
     }
 }
 
+void webengine::warmUp()
+{
+    WebKitGtkWebView::warmUp();
+}
+
 WebView *webengine::create(QWidget *parent)
 {
     return new WebKitGtkWebView(parent);

@@ -102,6 +102,23 @@ void initialiseGtk()
         webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
 }
 
+// A page with the program's settings, in the program's web context.
+WebKitWebView *newPage()
+{
+    auto *view = WEBKIT_WEB_VIEW(webkit_web_view_new_with_context(programContext()));
+    g_object_ref_sink(view);
+    WebKitSettings *settings = webkit_web_view_get_settings(view);
+    if (!hasGpuRenderNode())
+        webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+    // Guide pages of the GBK era often name no character set.
+    webkit_settings_set_default_charset(settings, "GBK");
+    return view;
+}
+
+// The page made ahead of the first view by warmUp, which that view takes over.
+WebKitWebView *readyPage = nullptr;
+bool viewMade = false;
+
 // Where WebKit's print-to-file printer is: its name is translated, so it is found by kind.
 QByteArray filePrinterName()
 {
@@ -836,19 +853,31 @@ void WebKitGtkWebView::serveOwnPages(std::function<QByteArray(const QUrl &)> pag
     webkit_security_manager_register_uri_scheme_as_local(webkit_web_context_get_security_manager(context), "orvinta");
 }
 
+void WebKitGtkWebView::warmUp()
+{
+    if (viewMade || readyPage)
+        return;
+    try {
+        initialiseGtk();
+    } catch (const Failure &) {
+        return; // the first view reports it
+    }
+    readyPage = newPage();
+    // WebKit starts a page's web process (in its sandbox, which takes a while) when the page
+    // first needs it: a script run in the empty page does, without a load the view would report.
+    webkit_web_view_evaluate_javascript(readyPage, "void 0", -1, nullptr, nullptr, nullptr, nullptr, nullptr);
+}
+
 WebKitGtkWebView::WebKitGtkWebView(QWidget *parent)
     : WebView(parent), d(std::make_unique<Gtk>())
 {
     d->q = this;
     initialiseGtk();
 
-    d->view = WEBKIT_WEB_VIEW(webkit_web_view_new_with_context(programContext()));
-    g_object_ref_sink(d->view);
-    WebKitSettings *settings = webkit_web_view_get_settings(d->view);
-    if (!hasGpuRenderNode())
-        webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
-    // Guide pages of the GBK era often name no character set.
-    webkit_settings_set_default_charset(settings, "GBK");
+    viewMade = true;
+    d->view = std::exchange(readyPage, nullptr);
+    if (!d->view)
+        d->view = newPage();
 
     g_signal_connect(d->view, "load-changed", G_CALLBACK(Gtk::onLoadChanged), d.get());
     g_signal_connect(d->view, "load-failed", G_CALLBACK(Gtk::onLoadFailed), d.get());

@@ -19,6 +19,9 @@ public:
     explicit WebKitGtkWebView(QWidget *parent = nullptr);
     ~WebKitGtkWebView() override;
 
+    // Makes the first view's page ahead of it and starts its web process; nothing once a view
+    // exists.
+    static void warmUp();
     // The program's own pages under orvinta:, in the web context every view of the program uses.
     static void serveOwnPages(std::function<QByteArray(const QUrl &)> pages);
 

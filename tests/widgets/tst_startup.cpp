@@ -244,7 +244,9 @@ void TestStartup::startUpOrder()
     QVERIFY(c.chain.browser()->windowState() & Qt::WindowMaximized);
     QVERIFY(c.chain.browser()->panel()->isVisible());
     QVERIFY(c.chain.splash()->isVisible());
-    QVERIFY(!c.chain.reminder()->isVisible());
+    // With its switch off the reminder's window is never made.
+    QCOMPARE(c.chain.reminder() != nullptr, !afterUnderstood.isEmpty());
+    QVERIFY(!c.chain.reminder() || !c.chain.reminder()->isVisible());
     QCOMPARE(c.fakes.webViews.size(), 1);
     QCOMPARE(c.ended, 0);
 }
