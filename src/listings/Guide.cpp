@@ -147,7 +147,7 @@ QString Guide::act(const QUrl &url)
             return book->busy() ? Busy : QStringLiteral("无法设提醒：节目单里没有这个节目。");
         said = QStringLiteral("已设提醒：%1（开播前 %2 分钟）").arg(describe(*reminder)).arg(m_sources.reminderLeadMinutes());
     } else if (url.path() == u"cancel-reminder") {
-        const auto reminder = book->remove(GuidePages::queryValue(url, "id").toLongLong());
+        const auto reminder = book->cancel(GuidePages::queryValue(url, "id").toLongLong());
         if (!reminder)
             return book->busy() ? Busy : QStringLiteral("这个提醒已经取消了。");
         said = QStringLiteral("已取消提醒：%1").arg(describe(*reminder));

@@ -37,17 +37,17 @@ using Statement = SqlStatement;
 GuideStore::Programme programmeFrom(const Statement &row)
 {
     GuideStore::Programme p;
-    p.id = row.integer(0);
-    p.channel = row.text(1);
-    p.start = row.integer(2);
-    if (!row.isNull(3))
-        p.stop = row.integer(3);
-    p.title = row.text(4);
-    p.subTitle = row.text(5);
-    p.desc = row.text(6);
-    p.category = row.text(7);
-    p.episodeNum = row.text(8);
-    p.channelName = row.text(9);
+    p.id = row.integerAt(0);
+    p.channel = row.textAt(1);
+    p.start = row.integerAt(2);
+    if (!row.isNullAt(3))
+        p.stop = row.integerAt(3);
+    p.title = row.textAt(4);
+    p.subTitle = row.textAt(5);
+    p.desc = row.textAt(6);
+    p.category = row.textAt(7);
+    p.episodeNum = row.textAt(8);
+    p.channelName = row.textAt(9);
     return p;
 }
 
@@ -111,8 +111,8 @@ qint64 GuideStore::generation(const char *key) const
     Statement row(prepare("SELECT value FROM meta WHERE key = ?1"));
     if (!row)
         return 0;
-    row.bind(1, QString::fromLatin1(key));
-    return row.step() ? row.integer(0) : 0;
+    row.bindAt(1, QString::fromLatin1(key));
+    return row.nextRow() ? row.integerAt(0) : 0;
 }
 
 GuideStore::Import::Import(GuideStore &store, const QString &source, qint64 now)
@@ -127,18 +127,18 @@ GuideStore::Import::Import(GuideStore &store, const QString &source, qint64 now)
     Statement sourceId(store.prepare("SELECT id FROM source WHERE address = ?1"));
     if (!addSource || !sourceId)
         return;
-    addSource.bind(1, source);
-    sourceId.bind(1, source);
-    if (sqlite3_step(addSource.get()) != SQLITE_DONE || !sourceId.step())
+    addSource.bindAt(1, source);
+    sourceId.bindAt(1, source);
+    if (sqlite3_step(addSource.handle()) != SQLITE_DONE || !sourceId.nextRow())
         return;
-    m_sourceId = sourceId.integer(0);
+    m_sourceId = sourceId.integerAt(0);
     Statement clearProgrammes(store.prepare("DELETE FROM programme WHERE source = ?1"));
     Statement clearChannels(store.prepare("DELETE FROM channel WHERE source = ?1"));
     if (!clearProgrammes || !clearChannels)
         return;
-    clearProgrammes.bind(1, m_sourceId);
-    clearChannels.bind(1, m_sourceId);
-    if (sqlite3_step(clearProgrammes.get()) != SQLITE_DONE || sqlite3_step(clearChannels.get()) != SQLITE_DONE)
+    clearProgrammes.bindAt(1, m_sourceId);
+    clearChannels.bindAt(1, m_sourceId);
+    if (sqlite3_step(clearProgrammes.handle()) != SQLITE_DONE || sqlite3_step(clearChannels.handle()) != SQLITE_DONE)
         return;
     m_channel = store.prepare("INSERT OR REPLACE INTO channel(id, name, names, icon, url, source) VALUES(?1, ?2, ?3, ?4, ?5, ?6)");
     m_programme = store.prepare(
@@ -220,18 +220,18 @@ bool GuideStore::Import::commit(const Source &record)
         " programmes = ?7, skipped = ?8 WHERE id = ?1"));
     if (!fillStops || !saveSource)
         return false;
-    fillStops.bind(1, m_sourceId);
-    if (m_missingStops && sqlite3_step(fillStops.get()) != SQLITE_DONE)
+    fillStops.bindAt(1, m_sourceId);
+    if (m_missingStops && sqlite3_step(fillStops.handle()) != SQLITE_DONE)
         return false;
-    saveSource.bind(1, m_sourceId);
-    saveSource.bind(2, record.etag);
-    saveSource.bind(3, record.lastModified);
-    saveSource.bind(4, record.checked);
-    saveSource.bind(5, record.imported);
-    saveSource.bind(6, qint64(record.channels));
-    saveSource.bind(7, qint64(record.programmes));
-    saveSource.bind(8, qint64(record.skipped));
-    if (sqlite3_step(saveSource.get()) != SQLITE_DONE)
+    saveSource.bindAt(1, m_sourceId);
+    saveSource.bindAt(2, record.etag);
+    saveSource.bindAt(3, record.lastModified);
+    saveSource.bindAt(4, record.checked);
+    saveSource.bindAt(5, record.imported);
+    saveSource.bindAt(6, qint64(record.channels));
+    saveSource.bindAt(7, qint64(record.programmes));
+    saveSource.bindAt(8, qint64(record.skipped));
+    if (sqlite3_step(saveSource.handle()) != SQLITE_DONE)
         return false;
     if (!m_store.exec("INSERT INTO meta(key, value) VALUES('guide', 1)"
                       " ON CONFLICT(key) DO UPDATE SET value = value + 1")
@@ -295,10 +295,10 @@ QList<GuideStore::Programme> GuideStore::search(const QString &query, qint64 fro
         // One phrase: the tokenizer makes it the pairs of the query's letters.
         QString phrase = query;
         phrase.replace(u'"', QStringLiteral("\"\""));
-        rows.bind(1, u'"' + phrase + u'"');
-        rows.bind(2, from);
-        rows.bind(3, qint64(limit));
-        while (rows.step())
+        rows.bindAt(1, u'"' + phrase + u'"');
+        rows.bindAt(2, from);
+        rows.bindAt(3, qint64(limit));
+        while (rows.nextRow())
             found.append(programmeFrom(rows));
         return found;
     }
@@ -310,10 +310,10 @@ QList<GuideStore::Programme> GuideStore::search(const QString &query, qint64 fro
     const QString folded = searchFolded(query);
     if (!rows || folded.isEmpty())
         return found;
-    rows.bind(1, folded);
-    rows.bind(2, from);
-    rows.bind(3, qint64(limit));
-    while (rows.step())
+    rows.bindAt(1, folded);
+    rows.bindAt(2, from);
+    rows.bindAt(3, qint64(limit));
+    while (rows.nextRow())
         found.append(programmeFrom(rows));
     return found;
 }
@@ -327,8 +327,8 @@ QList<GuideStore::Channel> GuideStore::channels(bool countProgrammes) const
                                            : "SELECT c.id, c.name, c.names, c.url, 0 FROM channel c ORDER BY c.name, c.id"));
     if (!rows)
         return list;
-    while (rows.step())
-        list.append({rows.text(0), rows.text(1), rows.text(2).split(u'\n'), rows.text(3), int(rows.integer(4))});
+    while (rows.nextRow())
+        list.append({rows.textAt(0), rows.textAt(1), rows.textAt(2).split(u'\n'), rows.textAt(3), int(rows.integerAt(4))});
     return list;
 }
 
@@ -337,10 +337,10 @@ std::optional<GuideStore::Channel> GuideStore::channel(const QString &id) const
     Statement row(prepare("SELECT id, name, names, url FROM channel WHERE id = ?1"));
     if (!row)
         return std::nullopt;
-    row.bind(1, id);
-    if (!row.step())
+    row.bindAt(1, id);
+    if (!row.nextRow())
         return std::nullopt;
-    return Channel{row.text(0), row.text(1), row.text(2).split(u'\n'), row.text(3), 0};
+    return Channel{row.textAt(0), row.textAt(1), row.textAt(2).split(u'\n'), row.textAt(3), 0};
 }
 
 QList<GuideStore::Programme> GuideStore::programmes(const QString &channel, qint64 from, qint64 to) const
@@ -351,10 +351,10 @@ QList<GuideStore::Programme> GuideStore::programmes(const QString &channel, qint
                            " AND p.start > ?2 - 86400 ORDER BY p.start"));
     if (!rows)
         return list;
-    rows.bind(1, channel);
-    rows.bind(2, from);
-    rows.bind(3, to);
-    while (rows.step())
+    rows.bindAt(1, channel);
+    rows.bindAt(2, from);
+    rows.bindAt(3, to);
+    while (rows.nextRow())
         list.append(programmeFrom(rows));
     return list;
 }
@@ -365,11 +365,11 @@ std::optional<GuideStore::Source> GuideStore::source(const QString &address) con
                           " FROM source WHERE address = ?1"));
     if (!row)
         return std::nullopt;
-    row.bind(1, address);
-    if (!row.step())
+    row.bindAt(1, address);
+    if (!row.nextRow())
         return std::nullopt;
-    return Source{row.text(0), row.text(1), row.text(2), row.integer(3), row.integer(4),
-                  int(row.integer(5)), int(row.integer(6)), int(row.integer(7))};
+    return Source{row.textAt(0), row.textAt(1), row.textAt(2), row.integerAt(3), row.integerAt(4),
+                  int(row.integerAt(5)), int(row.integerAt(6)), int(row.integerAt(7))};
 }
 
 bool GuideStore::markChecked(const QString &address, qint64 when)
@@ -377,21 +377,21 @@ bool GuideStore::markChecked(const QString &address, qint64 when)
     Statement update(prepare("UPDATE source SET checked = ?2 WHERE address = ?1"));
     if (!update)
         return false;
-    update.bind(1, address);
-    update.bind(2, when);
-    return sqlite3_step(update.get()) == SQLITE_DONE;
+    update.bindAt(1, address);
+    update.bindAt(2, when);
+    return sqlite3_step(update.handle()) == SQLITE_DONE;
 }
 
 int GuideStore::channelCount() const
 {
     Statement row(prepare("SELECT count(*) FROM channel"));
-    return row && row.step() ? int(row.integer(0)) : 0;
+    return row && row.nextRow() ? int(row.integerAt(0)) : 0;
 }
 
 qint64 GuideStore::programmeCount() const
 {
     Statement row(prepare("SELECT count(*) FROM programme"));
-    return row && row.step() ? row.integer(0) : 0;
+    return row && row.nextRow() ? row.integerAt(0) : 0;
 }
 
 QList<GuideStore::NowAndNext> GuideStore::nowAndNext(qint64 now) const
@@ -407,10 +407,10 @@ QList<GuideStore::NowAndNext> GuideStore::nowAndNext(qint64 now) const
     for (const Channel &channel : channels(false)) {
         NowAndNext row{channel.id, channel.name, std::nullopt, std::nullopt};
         for (Statement *query : {&onAir, &next}) {
-            sqlite3_reset(query->get());
-            query->bind(1, channel.id);
-            query->bind(2, now);
-            if (query->step())
+            sqlite3_reset(query->handle());
+            query->bindAt(1, channel.id);
+            query->bindAt(2, now);
+            if (query->nextRow())
                 (query == &onAir ? row.onAir : row.next) = programmeFrom(*query);
         }
         list.append(row);

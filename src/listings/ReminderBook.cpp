@@ -18,23 +18,23 @@ CREATE TABLE IF NOT EXISTS reminder(
 Reminder reminderFrom(const SqlStatement &row)
 {
     Reminder r;
-    r.id = row.integer(0);
-    r.channel = row.text(1);
-    r.channelName = row.text(2);
-    r.start = row.integer(3);
-    if (!row.isNull(4))
-        r.stop = row.integer(4);
-    r.title = row.text(5);
-    if (!row.isNull(6))
-        r.movedFrom = row.integer(6);
-    r.alerted = row.integer(7) != 0;
+    r.id = row.integerAt(0);
+    r.channel = row.textAt(1);
+    r.channelName = row.textAt(2);
+    r.start = row.integerAt(3);
+    if (!row.isNullAt(4))
+        r.stop = row.integerAt(4);
+    r.title = row.textAt(5);
+    if (!row.isNullAt(6))
+        r.movedFrom = row.integerAt(6);
+    r.alerted = row.integerAt(7) != 0;
     return r;
 }
 
 QList<Reminder> reminders(SqlStatement &query)
 {
     QList<Reminder> list;
-    while (query.step())
+    while (query.nextRow())
         list << reminderFrom(query);
     return list;
 }
@@ -66,41 +66,41 @@ std::optional<Reminder> ReminderBook::add(const QString &channel, qint64 start, 
                                  "ON c.id = p.channel WHERE p.channel = ? AND p.start = ? AND p.title = ? LIMIT 1");
     if (!programme)
         return std::nullopt;
-    programme.bind(1, channel);
-    programme.bind(2, start);
-    programme.bind(3, title);
-    if (!programme.step())
+    programme.bindAt(1, channel);
+    programme.bindAt(2, start);
+    programme.bindAt(3, title);
+    if (!programme.nextRow())
         return std::nullopt;
     const BriefWait wait(m_db);
     SqlStatement insert(m_db, "INSERT INTO reminder(channel, channel_name, start, stop, title) VALUES(?, ?, ?, ?, ?) "
                               "ON CONFLICT(channel, start, title) DO UPDATE SET stop = excluded.stop");
-    insert.bind(1, channel);
-    insert.bind(2, programme.text(1));
-    insert.bind(3, start);
-    if (!programme.isNull(0))
-        insert.bind(4, programme.integer(0));
-    insert.bind(5, title);
+    insert.bindAt(1, channel);
+    insert.bindAt(2, programme.textAt(1));
+    insert.bindAt(3, start);
+    if (!programme.isNullAt(0))
+        insert.bindAt(4, programme.integerAt(0));
+    insert.bindAt(5, title);
     if (!write(insert))
         return std::nullopt;
     SqlStatement stored(m_db, "SELECT " REMINDER_COLUMNS " FROM reminder WHERE channel = ? AND start = ? AND title = ?");
-    stored.bind(1, channel);
-    stored.bind(2, start);
-    stored.bind(3, title);
-    if (!stored.step())
+    stored.bindAt(1, channel);
+    stored.bindAt(2, start);
+    stored.bindAt(3, title);
+    if (!stored.nextRow())
         return std::nullopt;
     return reminderFrom(stored);
 }
 
-std::optional<Reminder> ReminderBook::remove(qint64 id)
+std::optional<Reminder> ReminderBook::cancel(qint64 id)
 {
     SqlStatement found(m_db, "SELECT " REMINDER_COLUMNS " FROM reminder WHERE id = ?");
-    found.bind(1, id);
-    if (!found.step())
+    found.bindAt(1, id);
+    if (!found.nextRow())
         return std::nullopt;
     const Reminder reminder = reminderFrom(found);
     const BriefWait wait(m_db);
     SqlStatement erase(m_db, "DELETE FROM reminder WHERE id = ?");
-    erase.bind(1, id);
+    erase.bindAt(1, id);
     if (!write(erase))
         return std::nullopt;
     return reminder;
@@ -119,8 +119,8 @@ bool ReminderBook::markAlerted(const QList<Reminder> &told)
     SqlStatement mark(m_db, "UPDATE reminder SET alerted = 1 WHERE id = ?");
     bool ok = bool(mark);
     for (const Reminder &r : told) {
-        sqlite3_reset(mark.get());
-        mark.bind(1, r.id);
+        sqlite3_reset(mark.handle());
+        mark.bindAt(1, r.id);
         ok = write(mark) && ok;
     }
     return ok;
@@ -138,8 +138,8 @@ QList<Reminder> ReminderBook::followGuide(qint64 now)
     }
     m_busy = false;
     SqlStatement forget(m_db, "DELETE FROM reminder WHERE coalesce(stop, start) < ?");
-    forget.bind(1, now - 7 * Day);
-    forget.run();
+    forget.bindAt(1, now - 7 * Day);
+    forget.execute();
     SqlStatement same(m_db, "SELECT stop FROM programme WHERE channel = ? AND start = ? AND title = ? LIMIT 1");
     SqlStatement nearest(m_db, "SELECT start, stop FROM programme WHERE channel = ? AND title = ? AND start BETWEEN ? AND ? "
                                "ORDER BY abs(start - ?) LIMIT 1");
@@ -149,33 +149,33 @@ QList<Reminder> ReminderBook::followGuide(qint64 now)
         return moved;
     }
     for (Reminder r : all(true)) {
-        sqlite3_reset(same.get());
-        same.bind(1, r.channel);
-        same.bind(2, r.start);
-        same.bind(3, r.title);
-        if (same.step())
+        sqlite3_reset(same.handle());
+        same.bindAt(1, r.channel);
+        same.bindAt(2, r.start);
+        same.bindAt(3, r.title);
+        if (same.nextRow())
             continue;
-        sqlite3_reset(nearest.get());
-        nearest.bind(1, r.channel);
-        nearest.bind(2, r.title);
-        nearest.bind(3, r.start - Day);
-        nearest.bind(4, r.start + Day);
-        nearest.bind(5, r.start);
-        if (!nearest.step())
+        sqlite3_reset(nearest.handle());
+        nearest.bindAt(1, r.channel);
+        nearest.bindAt(2, r.title);
+        nearest.bindAt(3, r.start - Day);
+        nearest.bindAt(4, r.start + Day);
+        nearest.bindAt(5, r.start);
+        if (!nearest.nextRow())
             continue; // gone from the guide: the reminder keeps its time
         const qint64 oldStart = r.start;
-        r.start = nearest.integer(0);
-        r.stop = nearest.isNull(1) ? std::nullopt : std::optional(nearest.integer(1));
+        r.start = nearest.integerAt(0);
+        r.stop = nearest.isNullAt(1) ? std::nullopt : std::optional(nearest.integerAt(1));
         r.movedFrom = r.movedFrom.value_or(oldStart);
-        sqlite3_reset(update.get());
-        update.bind(1, r.start);
+        sqlite3_reset(update.handle());
+        update.bindAt(1, r.start);
         if (r.stop)
-            update.bind(2, *r.stop);
+            update.bindAt(2, *r.stop);
         else
-            sqlite3_bind_null(update.get(), 2);
-        update.bind(3, oldStart);
-        update.bind(4, r.id);
-        if (update.run() && sqlite3_changes(m_db) == 1)
+            sqlite3_bind_null(update.handle(), 2);
+        update.bindAt(3, oldStart);
+        update.bindAt(4, r.id);
+        if (update.execute() && sqlite3_changes(m_db) == 1)
             moved << r;
     }
     if (sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
@@ -187,7 +187,7 @@ QList<Reminder> ReminderBook::followGuide(qint64 now)
 
 bool ReminderBook::write(SqlStatement &statement)
 {
-    const bool done = statement.run();
+    const bool done = statement.execute();
     const int code = sqlite3_errcode(m_db);
     m_busy = !done && (code == SQLITE_BUSY || code == SQLITE_LOCKED);
     return done;

@@ -37,7 +37,7 @@ public:
     // Sets a reminder for the guide's programme of the channel with this start and title; none
     // when the guide has no such programme. Setting it twice keeps one.
     std::optional<Reminder> add(const QString &channel, qint64 start, const QString &title);
-    std::optional<Reminder> remove(qint64 id);
+    std::optional<Reminder> cancel(qint64 id);
 
     // Every reminder by start; those not yet told alone when asked.
     QList<Reminder> all(bool waitingOnly = false) const;
