@@ -188,13 +188,8 @@ BrowserWindow::BrowserWindow(const AppServices &services, QWidget *parent)
 
     m_goButton->raise();
 
-    // The status texts: every 500 ms while a page loads, when they change unannounced; at rest
-    // only the clock changes, so the tick comes once a second, just after the clock's second
-    // has begun. Each tick arms the next.
     m_statusTimer = new QTimer(this);
     m_statusTimer->setObjectName(QStringLiteral("Timer1"));
-    m_statusTimer->setSingleShot(true);
-    m_statusTimer->setTimerType(Qt::PreciseTimer);
     m_statusTimer->setInterval(500);
     connect(m_statusTimer, &QTimer::timeout, this, &BrowserWindow::refreshStatus);
 
@@ -215,9 +210,6 @@ BrowserWindow::BrowserWindow(const AppServices &services, QWidget *parent)
             m_repaintTimer->start();
         else
             m_repaintTimer->stop();
-        // The status follows at once, and then at the pace for a loading or a resting page.
-        if (m_statusTimer->isActive())
-            m_statusTimer->start(0);
     });
 
     connect(m_webView, &WebView::NavigateComplete2, this, [this] {
@@ -463,7 +455,7 @@ void BrowserWindow::load()
     navigateTo(QUrl::fromLocalFile(m_services.programDir + QStringLiteral("/welcome.htm")).toString(QUrl::FullyEncoded));
     placeWebViewAtOpening();
     setWindowTitle(QStringLiteral("Browser - ") + m_webView->LocationName());
-    m_statusTimer->start(500);
+    m_statusTimer->start();
     // Sources not checked for half a day are brought up to date once the window is up.
     if (Guide *guide = m_services.guide)
         QTimer::singleShot(0, guide, &Guide::updateIfStale);
@@ -523,17 +515,14 @@ void BrowserWindow::refreshStatus()
 {
     // Each text is set once and only a changed one costs anything: at rest only the clock
     // changes, once a second.
-    const QDateTime now = m_services.clock.now();
-    const bool busy = m_webView->Busy();
     const QString title = m_webView->LocationName();
     const bool guideNews = !m_guideStatus.isEmpty()
-        && (m_services.guide->updater().isRunning() || now < m_guideStatusUntil);
-    m_statusCells[0]->setText(busy ? QStringLiteral("忙...") : guideNews ? m_guideStatus : title);
-    m_statusCells[1]->setText(statusDateTime(now));
+        && (m_services.guide->updater().isRunning() || m_services.clock.now() < m_guideStatusUntil);
+    m_statusCells[0]->setText(m_webView->Busy() ? QStringLiteral("忙...") : guideNews ? m_guideStatus : title);
+    m_statusCells[1]->setText(statusDateTime(m_services.clock.now()));
     setWindowTitle(QStringLiteral("Browser - ") + title);
     // A chosen day becomes today at midnight, and today becomes yesterday.
     showGuideDay();
-    m_statusTimer->start(busy ? 500 : 1000 - now.time().msec() + 5);
 }
 
 void BrowserWindow::fixStatusCellHeights()

@@ -57,7 +57,6 @@ private slots:
     void statusDateTime();
     void timerTextsAndBusyMark();
     void dateAndTimeFitTheirPanel();
-    void statusTickPace();
     void fastTimerRunsOnlyWhileBusy();
     void statusTickRepaintsOnlyTheClock();
     void closeBoxOnlyMinimisesWithoutTheExactMark_data();
@@ -248,26 +247,6 @@ void TestBrowserWindow::timerTextsAndBusyMark()
     f.browser->refreshStatus();
     QCOMPARE(f.child<QLabel>("Panel1")->text(), QStringLiteral("忙..."));
     QCOMPARE(f.browser->windowTitle(), QStringLiteral("Browser - CCTV 节目表"));
-}
-
-// While a page loads the texts are read every 500 ms; at rest the tick comes once a second, just
-// after the clock's next second has begun, as only the clock changes then.
-void TestBrowserWindow::statusTickPace()
-{
-    Fixture f;
-    auto *timer1 = f.child<QTimer>("Timer1");
-    f.fakes.clock.time = QDateTime(QDate(2004, 5, 3), QTime(15, 4, 5, 250));
-    f.browser->refreshStatus();
-    QVERIFY(timer1->isActive());
-    QVERIFY2(timer1->interval() > 750 && timer1->interval() <= 760, qPrintable(QString::number(timer1->interval())));
-    f.view->setBusy(true);
-    f.browser->refreshStatus();
-    QCOMPARE(timer1->interval(), 500);
-    QVERIFY(timer1->isActive());
-    f.view->setBusy(false);
-    f.fakes.clock.time = QDateTime(QDate(2004, 5, 3), QTime(15, 4, 6, 998));
-    f.browser->refreshStatus();
-    QVERIFY2(timer1->interval() > 0 && timer1->interval() <= 10, qPrintable(QString::number(timer1->interval())));
 }
 
 // The date and time fit their panel with the CJK font that stands in for 宋体, seconds included.
