@@ -40,18 +40,11 @@ public:
         QString url;
         int programmes = 0;
     };
-    struct Programme
+    // A stored programme: its row and its channel's name beside what the guide file gave.
+    struct Programme : GuideProgramme
     {
         qint64 id = 0;
-        QString channel;
         QString channelName;
-        qint64 start = 0;
-        std::optional<qint64> stop;
-        QString title;
-        QString subTitle;
-        QString desc;
-        QString category;
-        QString episodeNum;
     };
     struct Source
     {

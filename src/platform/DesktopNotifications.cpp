@@ -15,19 +15,29 @@ constexpr int ReplyTimeoutMs = 5000;
 } // namespace
 
 DesktopNotifications::DesktopNotifications(QObject *parent)
-    : QObject(parent), m_bus(QDBusConnection::sessionBus())
+    : QObject(parent), m_bus(QStringLiteral("orvinta-not-yet-opened"))
 {
-    // Bound to the service's name: QtDBus delivers only what its owner sends, so no other
-    // program on the bus can press the action.
-    if (m_bus.isConnected())
-        m_bus.connect(Service, Path, Interface, QStringLiteral("ActionInvoked"), this,
-                      SLOT(onActionInvoked(uint, QString)));
+}
+
+QDBusConnection &DesktopNotifications::bus()
+{
+    // Opened with the first notification, not during start-up.
+    if (!m_busOpened) {
+        m_busOpened = true;
+        m_bus = QDBusConnection::sessionBus();
+        // Bound to the service's name: QtDBus delivers only what its owner sends, so no other
+        // program on the bus can press the action.
+        if (m_bus.isConnected())
+            m_bus.connect(Service, Path, Interface, QStringLiteral("ActionInvoked"), this,
+                          SLOT(onActionInvoked(uint, QString)));
+    }
+    return m_bus;
 }
 
 void DesktopNotifications::show(const QString &summary, const QString &body, const QString &actionLabel,
                                  std::function<void(std::optional<uint>)> done)
 {
-    if (!m_bus.isConnected()) {
+    if (!bus().isConnected()) {
         QTimer::singleShot(0, this, [done] { done(std::nullopt); });
         return;
     }

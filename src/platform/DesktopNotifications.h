@@ -29,6 +29,9 @@ private:
     void notify(const QString &summary, const QString &body, const QString &actionLabel,
                 std::function<void(std::optional<uint>)> done);
 
+    QDBusConnection &bus();
+
     QDBusConnection m_bus;
+    bool m_busOpened = false;
     std::optional<bool> m_bodyMarkup; // the service reads the body as markup
 };
