@@ -516,10 +516,11 @@ void BrowserWindow::refreshStatus()
     // Each text is set once and only a changed one costs anything: at rest only the clock
     // changes, once a second.
     const QString title = m_webView->LocationName();
+    const QDateTime now = m_services.clock.now();
     const bool guideNews = !m_guideStatus.isEmpty()
-        && (m_services.guide->updater().isRunning() || m_services.clock.now() < m_guideStatusUntil);
+        && (m_services.guide->updater().isRunning() || now < m_guideStatusUntil);
     m_statusCells[0]->setText(m_webView->Busy() ? QStringLiteral("忙...") : guideNews ? m_guideStatus : title);
-    m_statusCells[1]->setText(statusDateTime(m_services.clock.now()));
+    m_statusCells[1]->setText(statusDateTime(now));
     setWindowTitle(QStringLiteral("Browser - ") + title);
     // A chosen day becomes today at midnight, and today becomes yesterday.
     showGuideDay();
@@ -669,8 +670,9 @@ QString BrowserWindow::guideDayText(const QDate &day)
 void BrowserWindow::showGuideDay()
 {
     const GuideDay &day = m_services.guideDay;
-    const QDate date = day.date();
-    const QString text = date == day.today() ? QString() : guideDayText(date);
+    // Following the calendar is today by definition: no reading of the clock for it.
+    const QDate date = day.followsCalendar() ? QDate() : day.date();
+    const QString text = !date.isValid() || date == day.today() ? QString() : guideDayText(date);
     QLabel *panel = m_statusCells[2];
     if (panel->text() == text)
         return;

@@ -6,6 +6,7 @@
 #include "listings/Guide.h"
 #include "platform/AppServices.h"
 #include "platform/Clock.h"
+#include "platform/CursorBlinkTimeout.h"
 #include "platform/QtDialogs.h"
 #include "platform/QtMenuPopper.h"
 #include "platform/QtProcessLauncher.h"
@@ -51,6 +52,7 @@ int program::run(QApplication &app)
     defaultFont.setPointSize(9);
     QApplication::setFont(defaultFont);
 
+    CursorBlinkTimeout cursorBlink;
     QtDialogs dialogs;
     QtProcessLauncher processes;
     SystemClock clock;

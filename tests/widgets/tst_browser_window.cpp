@@ -1,6 +1,7 @@
 #include "browser/BrowserWindow.h"
 #include "web/NavigationAddress.h"
 #include "panel/LauncherPanel.h"
+#include "platform/CursorBlinkTimeout.h"
 #include "platform/Twips.h"
 #include "support/BrowserFixture.h"
 
@@ -12,6 +13,7 @@
 #include <QMenuBar>
 #include <QSignalSpy>
 #include <QStatusBar>
+#include <QStyleHints>
 #include <QTimer>
 #include <QtTest>
 
@@ -59,6 +61,7 @@ private slots:
     void dateAndTimeFitTheirPanel();
     void fastTimerRunsOnlyWhileBusy();
     void statusTickRepaintsOnlyTheClock();
+    void addressCursorRestsAfterQuietAndBlinksOnAKey();
     void closeBoxOnlyMinimisesWithoutTheExactMark_data();
     void closeBoxOnlyMinimisesWithoutTheExactMark();
     void panelGoesAndComesBackWithTheBrowser();
@@ -338,6 +341,38 @@ void TestBrowserWindow::statusTickRepaintsOnlyTheClock()
     QCOMPARE(counter.painted.value(QStringLiteral("StatusBar1")).subtracted(beneathClock), QRegion());
     QVERIFY(counter.painted.value(QStringLiteral("Panel1")).isEmpty());
     QVERIFY(counter.painted.value(QStringLiteral("Panel3")).isEmpty());
+}
+
+// A field left with the focus blinks its cursor only for a while after the last key or click,
+// so that the program at rest does not repaint twice a second for it.
+void TestBrowserWindow::addressCursorRestsAfterQuietAndBlinksOnAKey()
+{
+    Fixture f;
+    f.showNormalAt(11745, 5745);
+    QApplication::setActiveWindow(f.browser.get());
+    auto *address = f.child<QLineEdit>("Text2");
+    address->setFocus();
+    QTRY_VERIFY(address->hasFocus());
+    const int flashTime = QGuiApplication::styleHints()->cursorFlashTime();
+    QVERIFY(flashTime > 0);
+    PaintCounter counter;
+    address->installEventFilter(&counter);
+    {
+        CursorBlinkTimeout blink(nullptr, 1300);
+        QTRY_VERIFY(!counter.painted.isEmpty()); // blinking while the quiet lasts
+        QTRY_VERIFY(!blink.blinking());
+        QCOMPARE(QGuiApplication::styleHints()->cursorFlashTime(), 0);
+        QCoreApplication::processEvents();
+        counter.painted.clear();
+        QTest::qWait(1200);
+        QVERIFY2(counter.painted.isEmpty(), "the resting cursor still repaints");
+
+        QTest::keyClick(address, Qt::Key_End);
+        QVERIFY(blink.blinking());
+        QCOMPARE(QGuiApplication::styleHints()->cursorFlashTime(), flashTime);
+        QTRY_VERIFY(!counter.painted.isEmpty());
+    }
+    QCOMPARE(QGuiApplication::styleHints()->cursorFlashTime(), flashTime);
 }
 
 void TestBrowserWindow::closeBoxOnlyMinimisesWithoutTheExactMark_data()
