@@ -124,6 +124,22 @@ def preview_figures(proc, exe, start, prefix, figures):
     figures[prefix + "preview_growth"] = memory_kib(tree(proc.pid))[1] / before_pss
 
 
+def settle(pids, limit=15.0):
+    """Waits until the processes of a run have gone, and a moment more: the next run starts on a
+    quiet machine, not beside the last one's engine processes freeing their memory."""
+    def alive(pid):
+        try:
+            with open(f"/proc/{pid}/stat") as f:
+                return f.read().rsplit(")", 1)[1].split()[0] != "Z"
+        except OSError:
+            return False
+
+    deadline = time.monotonic() + limit
+    while time.monotonic() < deadline and any(alive(pid) for pid in pids):
+        time.sleep(0.1)
+    time.sleep(3.0)
+
+
 def run_once(exe, cwd, ready_mark, idle_after_mark, preview=False):
     env = dict(os.environ)
     if os.geteuid() == 0:
@@ -172,8 +188,10 @@ def run_once(exe, cwd, ready_mark, idle_after_mark, preview=False):
             preview_figures(proc, exe, start, "long_", figures)
         return marks, figures
     finally:
+        pids = tree(proc.pid)
         os.killpg(proc.pid, signal.SIGKILL)
         proc.wait()
+        settle(pids)
 
 
 def median(values):
@@ -202,6 +220,9 @@ def main():
         for i in range(RUNS):
             runs = [(exe, key, "shown", "loaded", False) for exe, key in floors]
             runs.append(("bench_app", "app", "panel_shown", "splash_closed", True))
+            # Each run starts with another program, so that none always follows the same one
+            # (the program's print preview work, say, or an engine's teardown).
+            runs = runs[i % len(runs):] + runs[:i % len(runs)]
             for exe, key, shown_mark, after, preview in runs:
                 marks, figures = run_once(os.path.join(tmp, exe), tmp, "loaded", after, preview)
                 figures["shown"] = marks[shown_mark]
