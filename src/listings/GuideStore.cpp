@@ -77,7 +77,7 @@ bool GuideStore::open(QString *error)
         return false;
     }
     m_db = db;
-    sqlite3_busy_timeout(m_db, 5000);
+    sqlite3_busy_timeout(m_db, BusyTimeoutMs);
     if (!registerSearchTokenizer(m_db) || !exec(Schema)) {
         if (error)
             *error = QStringLiteral("无法打开节目单数据库 %1：%2").arg(m_path, lastError());

@@ -30,6 +30,8 @@ public:
     bool isOpen() const { return m_db != nullptr; }
     // The open connection, for the tables that live beside the guide (reminders).
     sqlite3 *connection() const { return m_db; }
+    // How long the connection waits for a file another connection holds.
+    static constexpr int BusyTimeoutMs = 5000;
     QString path() const { return m_path; }
 
     struct Channel

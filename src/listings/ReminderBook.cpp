@@ -45,7 +45,7 @@ class BriefWait
 {
 public:
     explicit BriefWait(sqlite3 *db) : m_db(db) { sqlite3_busy_timeout(m_db, 100); }
-    ~BriefWait() { sqlite3_busy_timeout(m_db, 5000); }
+    ~BriefWait() { sqlite3_busy_timeout(m_db, GuideStore::BusyTimeoutMs); }
 
 private:
     sqlite3 *m_db;

@@ -15,23 +15,22 @@ constexpr int ReplyTimeoutMs = 5000;
 } // namespace
 
 DesktopNotifications::DesktopNotifications(QObject *parent)
-    : QObject(parent), m_bus(QStringLiteral("orvinta-not-yet-opened"))
+    : QObject(parent)
 {
 }
 
 QDBusConnection &DesktopNotifications::bus()
 {
     // Opened with the first notification, not during start-up.
-    if (!m_busOpened) {
-        m_busOpened = true;
+    if (!m_bus) {
         m_bus = QDBusConnection::sessionBus();
         // Bound to the service's name: QtDBus delivers only what its owner sends, so no other
         // program on the bus can press the action.
-        if (m_bus.isConnected())
-            m_bus.connect(Service, Path, Interface, QStringLiteral("ActionInvoked"), this,
-                          SLOT(onActionInvoked(uint, QString)));
+        if (m_bus->isConnected())
+            m_bus->connect(Service, Path, Interface, QStringLiteral("ActionInvoked"), this,
+                           SLOT(onActionInvoked(uint, QString)));
     }
-    return m_bus;
+    return *m_bus;
 }
 
 void DesktopNotifications::show(const QString &summary, const QString &body, const QString &actionLabel,
@@ -47,7 +46,7 @@ void DesktopNotifications::show(const QString &summary, const QString &body, con
     }
     // Whether the body is read as markup decides whether its text must be escaped.
     const QDBusMessage ask = QDBusMessage::createMethodCall(Service, Path, Interface, QStringLiteral("GetCapabilities"));
-    auto *watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(ask, ReplyTimeoutMs), this);
+    auto *watcher = new QDBusPendingCallWatcher(bus().asyncCall(ask, ReplyTimeoutMs), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this,
             [this, summary, body, actionLabel, done = std::move(done)](QDBusPendingCallWatcher *call) {
                 call->deleteLater();
@@ -70,7 +69,7 @@ void DesktopNotifications::notify(const QString &summary, const QString &body, c
     call << QStringLiteral("Orvinta") << uint(0) << QStringLiteral("org.orvinta.Orvinta") << summary
          << (m_bodyMarkup.value_or(false) ? body.toHtmlEscaped() : body)
          << QStringList{QStringLiteral("default"), actionLabel} << hints << int(-1);
-    auto *watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call, ReplyTimeoutMs), this);
+    auto *watcher = new QDBusPendingCallWatcher(bus().asyncCall(call, ReplyTimeoutMs), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [done = std::move(done)](QDBusPendingCallWatcher *reply) {
         reply->deleteLater();
         const QDBusPendingReply<uint> id = *reply;

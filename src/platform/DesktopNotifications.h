@@ -31,7 +31,6 @@ private:
 
     QDBusConnection &bus();
 
-    QDBusConnection m_bus;
-    bool m_busOpened = false;
+    std::optional<QDBusConnection> m_bus; // opened with the first notification
     std::optional<bool> m_bodyMarkup; // the service reads the body as markup
 };

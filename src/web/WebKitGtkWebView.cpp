@@ -574,9 +574,8 @@ struct WebKitGtkWebView::Gtk
         d->navigatePending = false;
         d->errorPagePending = true;
         const LoadFailure kind = failureKind(error, uri, d->tlsFailed);
-        const auto offer = d->q->ownPageFor(fromUtf8(uri));
-        const QString page = offer ? failurePageHtml(kind, fromUtf8(uri), fromUtf8(error->message), offer->page, offer->text)
-                                   : failurePageHtml(kind, fromUtf8(uri), fromUtf8(error->message));
+        const WebView::OwnPageOffer offer = d->q->ownPageFor(fromUtf8(uri)).value_or(WebView::OwnPageOffer{});
+        const QString page = failurePageHtml(kind, fromUtf8(uri), fromUtf8(error->message), offer.page, offer.text);
         // WebKit would refuse the page at an address of a blocked port as well: it is shown at
         // no address, and LocationURL still names the one that failed. A page that links to one
         // of the program's own is based there, or WebKit would not follow the link.
@@ -584,7 +583,8 @@ struct WebKitGtkWebView::Gtk
             d->nextShownAddress = fromUtf8(uri);
             webkit_web_view_load_alternate_html(view, page.toUtf8().constData(), "about:blank", nullptr);
         } else {
-            webkit_web_view_load_alternate_html(view, page.toUtf8().constData(), uri, offer ? "orvinta:failure" : nullptr);
+            webkit_web_view_load_alternate_html(view, page.toUtf8().constData(), uri,
+                                              offer.page.isEmpty() ? nullptr : "orvinta:failure");
         }
         return TRUE;
     }
