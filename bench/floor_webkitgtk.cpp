@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QScreen>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -43,6 +44,9 @@ int main(int argc, char *argv[])
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(QWidget::createWindowContainer(
         QWindow::fromWinId(GDK_WINDOW_XID(gtk_widget_get_window(popup))), &window));
+    // The window's only child is the embedded view, which asks for no size: at no size Qt would
+    // never map the window, so it starts at the screen's size, as a maximised window ends up.
+    window.resize(window.screen()->availableGeometry().size());
     window.showMaximized();
     mark("shown");
     const QByteArray uri = QUrl::fromLocalFile(QCoreApplication::applicationDirPath() + QStringLiteral("/welcome.htm"))

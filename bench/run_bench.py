@@ -124,6 +124,19 @@ def preview_figures(proc, exe, start, prefix, figures):
     figures[prefix + "preview_growth"] = memory_kib(tree(proc.pid))[1] / before_pss
 
 
+def largest_window(pid):
+    """Width and height of the largest window the process shows, (0, 0) if none: a program whose
+    window is never mapped loads its page in a view of no size and would time nothing real."""
+    found = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(pid)], capture_output=True, text=True)
+    best = (0, 0)
+    for window in found.stdout.split():
+        geometry = subprocess.run(["xdotool", "getwindowgeometry", window], capture_output=True, text=True).stdout
+        size = re.search(r"Geometry: (\d+)x(\d+)", geometry)
+        if size and int(size[1]) * int(size[2]) > best[0] * best[1]:
+            best = (int(size[1]), int(size[2]))
+    return best
+
+
 def settle(pids, limit=15.0):
     """Waits until the processes of a run have gone, and a moment more: the next run starts on a
     quiet machine, not beside the last one's engine processes freeing their memory."""
@@ -151,6 +164,9 @@ def run_once(exe, cwd, ready_mark, idle_after_mark, preview=False):
     try:
         read_marks(proc, exe, start, marks, (idle_after_mark, ready_mark))
         time.sleep(1.0)  # let the page settle before weighing
+        width, height = largest_window(proc.pid)
+        if width < 640 or height < 480:
+            raise RuntimeError(f"{exe} shows no window of a maximised size ({width}x{height})")
         pids = tree(proc.pid)
         rss, pss = memory_kib(pids)
         ready_at = time.monotonic()
