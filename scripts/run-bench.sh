@@ -12,14 +12,8 @@ if [ -z "${ORVINTA_IN_XVFB:-}" ]; then
     exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"
   fi
 else
-  openbox --sm-disable >/dev/null 2>&1 &
-  wm=$!
-  trap 'kill $wm 2>/dev/null || true' EXIT
-  for _ in $(seq 100); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
-    kill -0 "$wm" 2>/dev/null || { echo "openbox did not start" >&2; exit 1; }
-    sleep 0.1
-  done
-  xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id' || { echo "openbox did not come up" >&2; exit 1; }
+  source "$(dirname "$0")/window-manager.sh"
+  start_window_manager
+  trap 'kill $wm_pid 2>/dev/null || true' EXIT
 fi
 python3 "$bench_dir/run_bench.py" "$build"

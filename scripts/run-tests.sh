@@ -15,16 +15,9 @@ fi
 cleanup=()
 trap 'for c in "${cleanup[@]}"; do eval "$c"; done' EXIT
 if [ -n "${ORVINTA_IN_XVFB:-}" ]; then
-  openbox --sm-disable >/dev/null 2>&1 &
-  wm=$!
-  cleanup+=("kill $wm 2>/dev/null || true")
-  # The window manager manages windows once it has announced itself on the root window.
-  for _ in $(seq 100); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
-    kill -0 "$wm" 2>/dev/null || { echo "openbox did not start" >&2; exit 1; }
-    sleep 0.1
-  done
-  xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id' || { echo "openbox did not come up" >&2; exit 1; }
+  source "$source_dir/scripts/window-manager.sh"
+  start_window_manager || exit 1
+  cleanup+=("kill $wm_pid 2>/dev/null || true")
 fi
 
 # The end-to-end tier runs the program as people do: as an ordinary user (as root WebKit's
