@@ -42,7 +42,12 @@ public:
                                   "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body);
                     socket->disconnectFromHost();
                 });
-                connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+                // A request left unfinished (a TLS handshake, say) must not be read as the start of
+                // the next one, when a new socket happens to get the same address.
+                connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
+                    m_buffers.remove(socket);
+                    socket->deleteLater();
+                });
             }
         });
         m_server.listen(QHostAddress::LocalHost);
