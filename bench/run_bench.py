@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Runs the benchmark: the program beside the floor (a bare maximised window with an embedded
-WebKitGTK view on the same page) and, as a reference, the old Qt WebEngine floor.
+WebKitGTK view on the same page), the clock's floor (a bare window with only the status bar's
+clock, for idle) and, as a reference, the old Qt WebEngine floor.
 
 Start-up and memory and idle CPU come from real processes under the current X display; then the
 program runs its print preview once per run. The micro figures come from bench_micro. Prints one
@@ -224,7 +225,7 @@ def main():
             src = os.path.join(program, name)
             if os.path.isfile(src):
                 shutil.copy2(src, tmp)
-        floors = [("bench_floor", "floor")]
+        floors = [("bench_floor", "floor"), ("bench_floor_clock", "clock")]
         if os.path.exists(os.path.join(build, "bench", "bench_floor_qtwebengine")):
             floors.append(("bench_floor_qtwebengine", "reference"))
         for name in ["bench_app"] + [exe for exe, _ in floors]:
@@ -232,7 +233,7 @@ def main():
         with open(os.path.join(tmp, "UserSettings.dat"), "wb") as f:
             f.write(b"[DISPALERT]\r\nALERT=0\r\n")
 
-        results = {"app": {}, "floor": {}, "reference": {}}
+        results = {"app": {}, "floor": {}, "clock": {}, "reference": {}}
         for i in range(RUNS):
             runs = [(exe, key, "shown", "loaded", False) for exe, key in floors]
             runs.append(("bench_app", "app", "panel_shown", "splash_closed", True))
@@ -266,7 +267,7 @@ def main():
         ("idle CPU, %d s from %d s on (%% of one core, the program's own process)" % (IDLE_SECONDS, STEADY_AFTER),
          "idle_steady_own", "≤ 0.15 %"),
     ]
-    app, floor, reference = results["app"], results["floor"], results["reference"]
+    app, floor, clock, reference = results["app"], results["floor"], results["clock"], results["reference"]
     print(f"Medians of {RUNS} runs.\n")
     print("| figure | Orvinta | floor (WebKitGTK) | ratio | target | Qt WebEngine floor (reference) |")
     print("|---|---:|---:|---:|---|---:|")
@@ -275,6 +276,9 @@ def main():
         ratio = a / f if f else float("nan")
         ref = f"{median(reference[key]):.2f}" if key in reference else ""
         print(f"| {label} | {a:.2f} | {f:.2f} | {ratio:.2f} | {target} | {ref} |")
+    print(f"| idle CPU, {IDLE_SECONDS:.0f} s from {STEADY_AFTER:.0f} s on (% of one core, the program's own process), "
+          f"the status bar's clock alone in a bare Qt window, no web view | | {median(clock['idle_steady_own']):.2f} "
+          f"| | | |")
     print(f"| print preview of the welcome page, menu command to first page shown (ms) "
           f"| {median(app['preview_ms']):.0f} | | | ≤ 1000 ms | |")
     print(f"| memory while the preview is open, resident set of all processes (MiB) "

@@ -4,6 +4,9 @@
 set -euo pipefail
 build=${1:-build}
 bench_dir=$(cd "$(dirname "$0")/../bench" && pwd)
+# Under the locale of the program's users, as the end-to-end tests run.
+export LANG=zh_CN.UTF-8
+unset LC_ALL
 if [ -z "${ORVINTA_IN_XVFB:-}" ]; then
   # The guide's figures need no display.
   python3 "$bench_dir/run_guide_bench.py" "$build"
