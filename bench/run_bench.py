@@ -154,13 +154,40 @@ def settle(pids, limit=15.0):
     time.sleep(3.0)
 
 
-def run_once(exe, cwd, ready_mark, idle_after_mark, preview=False):
+def launch(exe, cwd):
     env = dict(os.environ)
     if os.geteuid() == 0:
         env["QTWEBENGINE_DISABLE_SANDBOX"] = "1"
     start = time.monotonic_ns()
     proc = subprocess.Popen([exe], cwd=cwd, env=env, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                             stderr=subprocess.DEVNULL, text=True, start_new_session=True)
+    return proc, start
+
+
+def end(proc):
+    pids = tree(proc.pid)
+    os.killpg(proc.pid, signal.SIGKILL)
+    proc.wait()
+    settle(pids)
+
+
+def start_once(exe, cwd, shown_mark):
+    """One start on its own: the marks of the window shown and the page loaded, then the end."""
+    proc, start = launch(exe, cwd)
+    marks = {}
+    try:
+        read_marks(proc, exe, start, marks, (shown_mark, "loaded"))
+        time.sleep(1.0)
+        width, height = largest_window(proc.pid)
+        if width < 640 or height < 480:
+            raise RuntimeError(f"{exe} shows no window of a maximised size ({width}x{height})")
+        return marks
+    finally:
+        end(proc)
+
+
+def run_once(exe, cwd, ready_mark, idle_after_mark, preview=False):
+    proc, start = launch(exe, cwd)
     marks = {}
     try:
         read_marks(proc, exe, start, marks, (idle_after_mark, ready_mark))
@@ -205,10 +232,7 @@ def run_once(exe, cwd, ready_mark, idle_after_mark, preview=False):
             preview_figures(proc, exe, start, "long_", figures)
         return marks, figures
     finally:
-        pids = tree(proc.pid)
-        os.killpg(proc.pid, signal.SIGKILL)
-        proc.wait()
-        settle(pids)
+        end(proc)
 
 
 def median(values):
@@ -234,16 +258,31 @@ def main():
             f.write(b"[DISPALERT]\r\nALERT=0\r\n")
 
         results = {"app": {}, "floor": {}, "clock": {}, "reference": {}}
+        # Start-up in starts of their own, the program and the floor in turn, so that each start
+        # follows a short run of one of the two. Right after one of the long runs below a start
+        # is slower, by how much depends on the program that ran (after the Qt WebEngine floor
+        # most), and turning the order of the long runs keeps who follows whom. A first start of
+        # each, not counted, brings their files into memory.
+        for exe, shown_mark in (("bench_floor", "shown"), ("bench_app", "panel_shown")):
+            start_once(os.path.join(tmp, exe), tmp, shown_mark)
+        for i in range(RUNS):
+            pair = [("bench_floor", "floor", "shown"), ("bench_app", "app", "panel_shown")]
+            for exe, key, shown_mark in pair if i % 2 == 0 else reversed(pair):
+                marks = start_once(os.path.join(tmp, exe), tmp, shown_mark)
+                results[key].setdefault("shown", []).append(marks[shown_mark])
+                results[key].setdefault("loaded", []).append(marks["loaded"])
+        print("start-ups done", file=sys.stderr, flush=True)
+
         for i in range(RUNS):
             runs = [(exe, key, "shown", "loaded", False) for exe, key in floors]
             runs.append(("bench_app", "app", "panel_shown", "splash_closed", True))
-            # Each run starts with another program, so that none always follows the same one
-            # (the program's print preview work, say, or an engine's teardown).
+            # Each run begins with another program.
             runs = runs[i % len(runs):] + runs[:i % len(runs)]
             for exe, key, shown_mark, after, preview in runs:
                 marks, figures = run_once(os.path.join(tmp, exe), tmp, "loaded", after, preview)
-                figures["shown"] = marks[shown_mark]
-                figures["loaded"] = marks["loaded"]
+                if key not in ("app", "floor"):
+                    figures["shown"] = marks[shown_mark]
+                    figures["loaded"] = marks["loaded"]
                 for name, value in figures.items():
                     results[key].setdefault(name, []).append(value)
             print(f"run {i + 1}/{RUNS} done", file=sys.stderr, flush=True)

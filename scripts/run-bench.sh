@@ -14,6 +14,10 @@ if [ -z "${ORVINTA_IN_XVFB:-}" ]; then
     export ORVINTA_IN_XVFB=1
     exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"
   fi
+elif [ -z "${DBUS_SESSION_BUS_ADDRESS:-}" ]; then
+  # A desktop session has a session bus. Without one, every program that looks for it (Qt's and
+  # GTK's accessibility bridges) starts dbus-launch anew, which is no user's start-up.
+  exec dbus-run-session -- "$0" "$@"
 else
   source "$(dirname "$0")/window-manager.sh"
   start_window_manager
