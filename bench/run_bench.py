@@ -138,6 +138,12 @@ def largest_window(pid):
     return best
 
 
+def require_maximised_window(proc, exe):
+    width, height = largest_window(proc.pid)
+    if width < 640 or height < 480:
+        raise RuntimeError(f"{exe} shows no window of a maximised size ({width}x{height})")
+
+
 def settle(pids, limit=15.0):
     """Waits until the processes of a run have gone, and a moment more: the next run starts on a
     quiet machine, not beside the last one's engine processes freeing their memory."""
@@ -178,9 +184,7 @@ def start_once(exe, cwd, shown_mark):
     try:
         read_marks(proc, exe, start, marks, (shown_mark, "loaded"))
         time.sleep(1.0)
-        width, height = largest_window(proc.pid)
-        if width < 640 or height < 480:
-            raise RuntimeError(f"{exe} shows no window of a maximised size ({width}x{height})")
+        require_maximised_window(proc, exe)
         return marks
     finally:
         end(proc)
@@ -192,9 +196,7 @@ def run_once(exe, cwd, ready_mark, idle_after_mark, preview=False):
     try:
         read_marks(proc, exe, start, marks, (idle_after_mark, ready_mark))
         time.sleep(1.0)  # let the page settle before weighing
-        width, height = largest_window(proc.pid)
-        if width < 640 or height < 480:
-            raise RuntimeError(f"{exe} shows no window of a maximised size ({width}x{height})")
+        require_maximised_window(proc, exe)
         pids = tree(proc.pid)
         rss, pss = memory_kib(pids)
         ready_at = time.monotonic()
