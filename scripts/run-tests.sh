@@ -42,8 +42,7 @@ prepare_user() {
   home=$(mktemp -d /tmp/orvinta-e2e-home.XXXXXX)
   cleanup+=("rm -rf '$home'")
   mkdir -m 700 "$home/runtime" "$home/ctest"
-  # The folders a desktop session makes for a new user (downloads are proposed in one).
-  mkdir -p "$home/Desktop" "$home/Documents" "$home/Downloads"
+  # A fresh account: no Downloads or Documents folder yet (a save dialog makes the one it proposes).
   chown -R "$e2e_user:$e2e_user" "$home"
   chmod 700 "$home"
   local user=(setpriv --reuid="$e2e_user" --regid="$e2e_user" --init-groups --reset-env)

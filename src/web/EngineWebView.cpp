@@ -2,6 +2,7 @@
 
 #include "web/NavigationAddress.h"
 #include "platform/Failure.h"
+#include "platform/UserFolder.h"
 
 #include <QEventLoop>
 #include <QFileDialog>
@@ -146,7 +147,7 @@ void EngineWebView::saveAs()
     name.replace(QRegularExpression(QStringLiteral("[\\\\/:*?\"<>|]")), QStringLiteral("_"));
     if (name.isEmpty())
         name = QStringLiteral("page");
-    const QString dir = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QString dir = userFolder(QStandardPaths::DocumentsLocation);
     const QString path = QFileDialog::getSaveFileName(m_view, QStringLiteral("保存网页"),
                                                       dir + u'/' + name + QStringLiteral(".mhtml"),
                                                       QStringLiteral("网页归档 (*.mhtml);;网页，仅 HTML (*.html)"));

@@ -4,6 +4,7 @@
 #include "web/NavigationAddress.h"
 #include "web/WebKitPrintPreview.h"
 #include "platform/Failure.h"
+#include "platform/UserFolder.h"
 #include "platform/RenderNode.h"
 #include "profile/ProfileLocation.h"
 
@@ -776,7 +777,7 @@ struct WebKitGtkWebView::Gtk
         const auto it = downloads.find(download);
         if (it == downloads.end())
             return; // failed or cancelled meanwhile
-        const QString folder = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+        const QString folder = userFolder(QStandardPaths::DownloadLocation);
         const QString path = QFileDialog::getSaveFileName(container ? container->window() : nullptr,
                                                           QStringLiteral("保存下载的文件"), folder + u'/' + name);
         if (path.isEmpty()) {
@@ -1048,7 +1049,7 @@ void WebKitGtkWebView::saveAs()
     name.replace(QRegularExpression(QStringLiteral("[\\\\/:*?\"<>|]")), QStringLiteral("_"));
     if (name.isEmpty())
         name = QStringLiteral("page");
-    const QString dir = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QString dir = userFolder(QStandardPaths::DocumentsLocation);
     const QString path = QFileDialog::getSaveFileName(d->container, QStringLiteral("保存网页"),
                                                       dir + u'/' + name + QStringLiteral(".mhtml"),
                                                       QStringLiteral("网页归档 (*.mhtml *.mht)"));

@@ -542,10 +542,22 @@ void TestEngineWebView::downloadsOnlyWhatTheUserAsksFor_data()
     QTest::addColumn<QString>("proposed");   // the name the save dialog proposes, empty: no dialog
     QTest::addColumn<bool>("save");          // the user saves (or cancels)
     QTest::addColumn<QString>("status");     // the status line at the end
-    QTest::newRow("archive the view cannot show") << "/guide.zip" << "guide.zip" << true << "已下载到";
-    QTest::newRow("attachment, cancelled") << "/report.txt" << "week.txt" << false << "已取消下载";
-    QTest::newRow("page downloads by itself") << "/auto.html" << "" << false << "已阻止";
-    QTest::newRow("link the user clicks") << "/links.html" << "guide.zip" << true << "已下载到";
+    QTest::addColumn<QByteArray>("userDirs"); // a fresh home with this user-dirs.dirs; null: the test's home
+    QTest::addColumn<QString>("folder");     // the folder the dialog must start in, within that home
+    const QString downloads = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+    QTest::newRow("archive the view cannot show") << "/guide.zip" << "guide.zip" << true << "已下载到" << QByteArray()
+                                                  << downloads;
+    QTest::newRow("attachment, cancelled") << "/report.txt" << "week.txt" << false << "已取消下载" << QByteArray()
+                                           << downloads;
+    QTest::newRow("page downloads by itself") << "/auto.html" << "" << false << "已阻止" << QByteArray() << downloads;
+    QTest::newRow("link the user clicks") << "/links.html" << "guide.zip" << true << "已下载到" << QByteArray()
+                                          << downloads;
+    // A new account has no download folder yet: it is made, never the root proposed.
+    QTest::newRow("fresh home without a download folder") << "/guide.zip" << "guide.zip" << false << "已取消下载"
+                                                          << QByteArray("") << "Downloads";
+    QTest::newRow("fresh Chinese home, 下载 not yet made")
+        << "/guide.zip" << "guide.zip" << false << "已取消下载" << QByteArray("XDG_DOWNLOAD_DIR=\"$HOME/下载\"\n")
+        << "下载";
 }
 
 void TestEngineWebView::downloadsOnlyWhatTheUserAsksFor()
@@ -555,6 +567,25 @@ void TestEngineWebView::downloadsOnlyWhatTheUserAsksFor()
     QFETCH(QString, proposed);
     QFETCH(bool, save);
     QFETCH(QString, status);
+    QFETCH(QByteArray, userDirs);
+    QFETCH(QString, folder);
+    QTemporaryDir freshHome;
+    const QByteArray oldHome = qgetenv("HOME"), oldConfig = qgetenv("XDG_CONFIG_HOME");
+    const auto restoreHome = qScopeGuard([&] {
+        qputenv("HOME", oldHome);
+        oldConfig.isNull() ? qunsetenv("XDG_CONFIG_HOME") : void(qputenv("XDG_CONFIG_HOME", oldConfig));
+    });
+    if (!userDirs.isNull()) {
+        qputenv("HOME", QFile::encodeName(freshHome.path()));
+        qunsetenv("XDG_CONFIG_HOME");
+        if (!userDirs.isEmpty()) {
+            QVERIFY(QDir(freshHome.path()).mkpath(QStringLiteral(".config")));
+            QFile dirs(freshHome.filePath(QStringLiteral(".config/user-dirs.dirs")));
+            QVERIFY(dirs.open(QIODevice::WriteOnly));
+            dirs.write(userDirs);
+        }
+        folder = freshHome.filePath(folder);
+    }
     const QByteArray zip = QByteArray("PK\x03\x04", 4) + QByteArray(200000, 'z');
     m_server.setResponse("/guide.zip", "HTTP/1.1 200 OK\r\nContent-Type: application/zip\r\nConnection: close\r\n"
                                        "Content-Length: " + QByteArray::number(zip.size()) + "\r\n\r\n" + zip);
@@ -606,7 +637,8 @@ void TestEngineWebView::downloadsOnlyWhatTheUserAsksFor()
     QCOMPARE(asked, !proposed.isEmpty());
     if (asked) {
         QCOMPARE(shownName, proposed);
-        QCOMPARE(QDir(shownDir).canonicalPath(), QDir(downloads).canonicalPath());
+        QCOMPARE(QDir(shownDir).canonicalPath(), QDir(folder).canonicalPath());
+        QVERIFY(!QDir(folder).canonicalPath().isEmpty());
     }
     if (save) {
         const QString path = dir.filePath(QStringLiteral("节目.zip"));
