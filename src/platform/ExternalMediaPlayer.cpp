@@ -101,7 +101,7 @@ QString ExternalMediaPlayer::headersRefused(Kind kind, const StreamHeaders &head
     auto unsafe = [](const QString &value) { return value.contains(u'\'') || value.contains(u'\\'); };
     bool refused = unsafe(headers.userAgent) || unsafe(headers.referrer);
     for (const auto &[name, value] : headers.others)
-        refused = refused || unsafe(value) || value.contains(u','); // mpv's list separator, unescapable here
+        refused = refused || unsafe(name) || unsafe(value) || value.contains(u','); // mpv's list separator, unescapable here
     return refused ? QStringLiteral("请求头含单引号、反斜杠或（自定义请求头中）逗号，Celluloid 不能安全地接收；请改用 mpv。")
                    : QString();
 }

@@ -151,6 +151,9 @@ void TestMediaPlayer::refusals_data()
     QTest::newRow("a quote Celluloid would read as the end of a value")
         << QStringList{u"celluloid"_s} << QString() << a << headers(u"UA' --script='/tmp/x.lua"_s, {}) << refused
         << QStringList{u"Celluloid"_s, u"mpv"_s};
+    QTest::newRow("a quote in a header name, for Celluloid")
+        << QStringList{u"celluloid"_s} << QString() << a << headers({}, {}, {u"X-A': 1"_s}) << refused
+        << QStringList{u"Celluloid"_s};
     QTest::newRow("a comma Celluloid would split a header list at")
         << QStringList{u"celluloid"_s} << QString() << a << headers({}, {}, {u"X-Token: a,b"_s}) << refused
         << QStringList{u"Celluloid"_s};
