@@ -1,0 +1,54 @@
+#include "listings/names/ChannelCollation.h"
+
+#include "listings/names/ChannelOrder.h"
+
+#include <QByteArray>
+#include <QHash>
+
+#include <sqlite3.h>
+
+namespace {
+
+// A sort makes many comparisons of few names: each name's key is made once.
+struct Collation
+{
+    static constexpr qsizetype MaxKeys = 20000;
+
+    const ChannelOrder::Key &keyOf(const void *text, int size)
+    {
+        const QByteArray bytes = QByteArray::fromRawData(static_cast<const char *>(text), size);
+        if (const auto found = keys.constFind(bytes); found != keys.cend())
+            return *found;
+        if (keys.size() >= MaxKeys)
+            keys.clear();
+        const ChannelOrder::Key key = order.key({QString(), QString::fromUtf8(bytes)});
+        return *keys.insert(QByteArray(bytes.constData(), bytes.size()), key);
+    }
+
+    ChannelOrder order;
+    QHash<QByteArray, ChannelOrder::Key> keys;
+};
+
+int compare(void *state, int sizeA, const void *a, int sizeB, const void *b)
+{
+    auto *collation = static_cast<Collation *>(state);
+    // Copied: a second look-up may clear the table the first one points into.
+    const ChannelOrder::Key keyA = collation->keyOf(a, sizeA);
+    return keyA.compare(collation->keyOf(b, sizeB));
+}
+
+void destroy(void *state)
+{
+    delete static_cast<Collation *>(state);
+}
+
+} // namespace
+
+bool registerChannelCollation(sqlite3 *db)
+{
+    auto *collation = new Collation;
+    if (sqlite3_create_collation_v2(db, "orvinta_channel", SQLITE_UTF8, collation, compare, destroy) == SQLITE_OK)
+        return true;
+    delete collation; // a failed registration leaves its state to the caller
+    return false;
+}
