@@ -102,6 +102,7 @@ void TestChannelNames::pairs_data()
     QTest::newRow("1 is not 11") << u"CCTV-1 HD"_s << u"CCTV-11"_s << false;
     QTest::newRow("4K is a channel") << u"CCTV-4K"_s << u"CCTV-4"_s << false;
     QTest::newRow("4K HD is 4K") << u"CCTV-4K HD"_s << u"CCTV-4"_s << false;
+    QTest::newRow("4K is not 8K") << u"CCTV-4K"_s << u"CCTV-8K"_s << false;
     QTest::newRow("8K is a channel") << u"CCTV8K"_s << u"CCTV8"_s << false;
     QTest::newRow("UHD after a name") << u"CCTV UHD"_s << u"CCTV"_s << false;
     QTest::newRow("台 of a place") << u"邢台"_s << u"邢"_s << false;

@@ -14,17 +14,21 @@ struct Collation
 {
     static constexpr qsizetype MaxKeys = 20000;
 
-    const ChannelOrder::Key &keyOf(const void *text, int size)
+    explicit Collation(bool forNumbers) : numbers(forNumbers) {}
+
+    const ChannelOrder::Key &keyOf(const void *utf8, int size)
     {
-        const QByteArray bytes = QByteArray::fromRawData(static_cast<const char *>(text), size);
+        const QByteArray bytes = QByteArray::fromRawData(static_cast<const char *>(utf8), size);
         if (const auto found = keys.constFind(bytes); found != keys.cend())
             return *found;
         if (keys.size() >= MaxKeys)
             keys.clear();
-        const ChannelOrder::Key key = order.key({QString(), QString::fromUtf8(bytes)});
+        const QString text = QString::fromUtf8(bytes);
+        const ChannelOrder::Key key = order.key(numbers ? ChannelOrder::Channel{text, {}} : ChannelOrder::Channel{{}, text});
         return *keys.insert(QByteArray(bytes.constData(), bytes.size()), key);
     }
 
+    const bool numbers;
     ChannelOrder order;
     QHash<QByteArray, ChannelOrder::Key> keys;
 };
@@ -46,9 +50,13 @@ void destroy(void *state)
 
 bool registerChannelCollation(sqlite3 *db)
 {
-    auto *collation = new Collation;
-    if (sqlite3_create_collation_v2(db, "orvinta_channel", SQLITE_UTF8, collation, compare, destroy) == SQLITE_OK)
-        return true;
-    delete collation; // a failed registration leaves its state to the caller
-    return false;
+    for (const bool numbers : {false, true}) {
+        auto *collation = new Collation(numbers);
+        const char *name = numbers ? "orvinta_channel_number" : "orvinta_channel";
+        if (sqlite3_create_collation_v2(db, name, SQLITE_UTF8, collation, compare, destroy) != SQLITE_OK) {
+            delete collation; // a failed registration leaves its state to the caller
+            return false;
+        }
+    }
+    return true;
 }
