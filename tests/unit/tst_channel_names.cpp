@@ -71,11 +71,23 @@ void TestChannelNames::cleanup()
     m_home.reset();
 }
 
+// Every line a channel of its own: no name moved between lines, no two lines joined.
 void TestChannelNames::shippedTableIsClean()
 {
     ChannelNameRules rules;
     QVERIFY(rules.addTableFile(shippedTable));
     QCOMPARE(rules.warnings(), QStringList());
+    QFile file(shippedTable);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QHash<QString, QString> lineOfChannel;
+    for (const QString &line : QString::fromUtf8(file.readAll()).split(u'\n')) {
+        if (line.trimmed().isEmpty() || line.startsWith(u'#'))
+            continue;
+        const QString channel = rules.key(line.section(u'|', 0, 0));
+        QVERIFY2(!lineOfChannel.contains(channel), qPrintable(line + u" / "_s + lineOfChannel.value(channel)));
+        lineOfChannel.insert(channel, line);
+    }
+    QVERIFY(lineOfChannel.size() > 60);
 }
 
 void TestChannelNames::pairs_data()
