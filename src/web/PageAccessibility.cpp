@@ -33,8 +33,8 @@ AtkObject *refChild(AtkObject *root, gint index)
     return k < listed().size() ? ATK_OBJECT(g_object_ref(gtk_widget_get_accessible(listed()[k]))) : nullptr;
 }
 
-// GTK's root, with the listed plugs after its own windows; null where another toolkit's root
-// stands (never with GTK 3, checked all the same since the root's class is changed).
+// GTK's root, whose class from now on counts the listed plugs after GTK's own windows; null if
+// the root is not GTK's, since only GTK's class may be changed so.
 AtkObject *root()
 {
     static AtkObject *made = [] () -> AtkObject * {
