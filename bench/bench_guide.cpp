@@ -1,10 +1,10 @@
 // The guide's figures for one XMLTV file: the import as the program runs it (the updater on its
 // worker thread, the event loop ticking every 10 ms beside it and making a channel's page every
 // tenth tick), the memory it adds, then the pages made from the store. Prints one JSON object.
-#include "listings/GuidePages.h"
-#include "listings/GuideStore.h"
-#include "listings/GuideUpdater.h"
-#include "listings/XmltvReader.h"
+#include "listings/pages/ListingsPages.h"
+#include "listings/store/ListingsStore.h"
+#include "listings/updating/ListingsUpdater.h"
+#include "listings/reading/XmltvReader.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

@@ -1,11 +1,11 @@
 #include "browser/BrowserWindow.h"
 
 #include "browser/GoButton.h"
-#include "browser/GuideSourcesDialog.h"
+#include "browser/ListingsSourcesDialog.h"
 #include "browser/StatusCell.h"
 #include "web/WebView.h"
 #include "guides/GuideDay.h"
-#include "listings/Guide.h"
+#include "listings/Listings.h"
 #include "panel/LauncherPanel.h"
 #include "platform/AppServices.h"
 #include "platform/Clock.h"

@@ -2,7 +2,7 @@
 
 #include "web/WebView.h"
 #include "guides/GuideCatalogue.h"
-#include "listings/Guide.h"
+#include "listings/Listings.h"
 #include "panel/MenuTree.h"
 #include "platform/AppServices.h"
 #include "platform/Failure.h"

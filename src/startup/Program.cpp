@@ -3,7 +3,7 @@
 #include "web/WebEngine.h"
 #include "guides/GuideCatalogue.h"
 #include "guides/GuideDay.h"
-#include "listings/Guide.h"
+#include "listings/Listings.h"
 #include "platform/AppServices.h"
 #include "platform/Clock.h"
 #include "platform/CursorBlinkTimeout.h"

@@ -6,7 +6,7 @@
 #include "startup/ReminderWindow.h"
 #include "startup/SplashWindow.h"
 
-#include "listings/Guide.h"
+#include "listings/Listings.h"
 #include "platform/AppServices.h"
 
 #include <QApplication>

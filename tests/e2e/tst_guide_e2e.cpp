@@ -1,7 +1,7 @@
 // The XMLTV guide in the real program and the real web engine: a source on a local server is
 // imported at start, its pages open in the browser window and print to a PDF file, and web
 // content cannot reach them.
-#include "listings/GuideStore.h"
+#include "listings/store/ListingsStore.h"
 #include "web/WebEngine.h"
 #include "web/WebView.h"
 #include "support/EngineTestMain.h"

@@ -2,9 +2,9 @@
 // told through the desktop's notification service (dunst on a private session bus, read back
 // with dunstctl) whose 打开节目单 opens the channel; without a service, through the program's own
 // window near the panel.
-#include "listings/GuidePages.h"
-#include "listings/GuideStore.h"
-#include "listings/ReminderBook.h"
+#include "listings/pages/ListingsPages.h"
+#include "listings/store/ListingsStore.h"
+#include "listings/store/ReminderTable.h"
 #include "web/WebEngine.h"
 #include "web/WebView.h"
 #include "support/EngineTestMain.h"

@@ -1,6 +1,6 @@
-#include "listings/GuideImport.h"
-#include "listings/GuideStore.h"
-#include "listings/XmltvTime.h"
+#include "listings/updating/ListingsImport.h"
+#include "listings/store/ListingsStore.h"
+#include "listings/reading/XmltvTime.h"
 
 #include <QBuffer>
 #include <QFile>

@@ -1,10 +1,10 @@
-#include "listings/ChannelMap.h"
-#include "listings/Guide.h"
-#include "listings/ChannelNames.h"
-#include "listings/GuideImport.h"
-#include "listings/GuidePages.h"
-#include "listings/GuideSources.h"
-#include "listings/GuideStore.h"
+#include "listings/channels/ChannelMap.h"
+#include "listings/Listings.h"
+#include "listings/channels/ChannelNames.h"
+#include "listings/updating/ListingsImport.h"
+#include "listings/pages/ListingsPages.h"
+#include "listings/updating/ListingsSources.h"
+#include "listings/store/ListingsStore.h"
 
 #include <QBuffer>
 #include <QStringEncoder>

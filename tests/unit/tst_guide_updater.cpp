@@ -1,6 +1,6 @@
-#include "listings/GuideImport.h"
-#include "listings/GuideStore.h"
-#include "listings/GuideUpdater.h"
+#include "listings/updating/ListingsImport.h"
+#include "listings/store/ListingsStore.h"
+#include "listings/updating/ListingsUpdater.h"
 
 #include <QFile>
 #include <QSignalSpy>

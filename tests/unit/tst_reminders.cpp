@@ -1,7 +1,7 @@
 // Reminders of the guide: set from the pages by the program, kept in the store across restarts
 // and re-imports, told once at the lead time, and missed ones told at the next start.
-#include "listings/Guide.h"
-#include "listings/GuideImport.h"
+#include "listings/Listings.h"
+#include "listings/updating/ListingsImport.h"
 #include "support/TempProgramDir.h"
 
 #include <QBuffer>

@@ -1,5 +1,5 @@
-#include "browser/GuideSourcesDialog.h"
-#include "listings/GuideSources.h"
+#include "browser/ListingsSourcesDialog.h"
+#include "listings/updating/ListingsSources.h"
 #include "support/FakeServices.h"
 
 #include <QListWidget>

@@ -1,7 +1,7 @@
-#include "listings/ReminderBook.h"
+#include "listings/store/ReminderTable.h"
 
-#include "listings/GuideStore.h"
-#include "listings/SqlStatement.h"
+#include "listings/store/ListingsStore.h"
+#include "listings/store/SqlStatement.h"
 
 namespace {
 

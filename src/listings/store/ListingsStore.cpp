@@ -1,7 +1,7 @@
-#include "listings/GuideStore.h"
+#include "listings/store/ListingsStore.h"
 
-#include "listings/SearchTokenizer.h"
-#include "listings/SqlStatement.h"
+#include "listings/store/SearchTokenizer.h"
+#include "listings/store/SqlStatement.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "startup/ProgrammeAlertWindow.h"
+#include "alerts/ProgrammeAlertWindow.h"
 
 #include <QGuiApplication>
 #include <QHBoxLayout>

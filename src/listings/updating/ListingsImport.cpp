@@ -1,6 +1,6 @@
-#include "listings/GuideImport.h"
+#include "listings/updating/ListingsImport.h"
 
-#include "listings/XmltvReader.h"
+#include "listings/reading/XmltvReader.h"
 
 #include <condition_variable>
 #include <deque>

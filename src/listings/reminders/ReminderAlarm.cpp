@@ -1,4 +1,4 @@
-#include "listings/ReminderAlarm.h"
+#include "listings/reminders/ReminderAlarm.h"
 
 #include <algorithm>
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "listings/GuideStore.h"
+#include "listings/store/ListingsStore.h"
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "listings/SqlStatement.h"
+#include "listings/store/SqlStatement.h"
 
 SqlStatement::SqlStatement(sqlite3_stmt *statement) : m_statement(statement) {}
 

@@ -1,11 +1,11 @@
 #pragma once
-#include "listings/ChannelMap.h"
-#include "listings/GuidePages.h"
-#include "listings/GuideSources.h"
-#include "listings/GuideStore.h"
-#include "listings/GuideUpdater.h"
-#include "listings/ReminderAlarm.h"
-#include "listings/ReminderBook.h"
+#include "listings/channels/ChannelMap.h"
+#include "listings/pages/ListingsPages.h"
+#include "listings/updating/ListingsSources.h"
+#include "listings/store/ListingsStore.h"
+#include "listings/updating/ListingsUpdater.h"
+#include "listings/reminders/ReminderAlarm.h"
+#include "listings/store/ReminderTable.h"
 
 #include <QDate>
 #include <QHash>

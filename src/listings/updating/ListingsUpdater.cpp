@@ -1,8 +1,8 @@
-#include "listings/GuideUpdater.h"
+#include "listings/updating/ListingsUpdater.h"
 
-#include "listings/GuideImport.h"
-#include "listings/GuideSources.h"
-#include "listings/GuideStore.h"
+#include "listings/updating/ListingsImport.h"
+#include "listings/updating/ListingsSources.h"
+#include "listings/store/ListingsStore.h"
 
 #include <QCryptographicHash>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "listings/GuideSources.h"
+#include "listings/updating/ListingsSources.h"
 
 #include "profile/ProfileFile.h"
 

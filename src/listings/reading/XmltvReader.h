@@ -1,5 +1,5 @@
 #pragma once
-#include "listings/GuideRecords.h"
+#include "listings/reading/XmltvRecords.h"
 
 #include <QString>
 

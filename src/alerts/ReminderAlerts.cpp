@@ -1,8 +1,8 @@
-#include "startup/ReminderAlerts.h"
+#include "alerts/ReminderAlerts.h"
 
 #include "browser/BrowserWindow.h"
-#include "listings/Guide.h"
-#include "startup/ProgrammeAlertWindow.h"
+#include "listings/Listings.h"
+#include "alerts/ProgrammeAlertWindow.h"
 
 #include <QDateTime>
 #include <QTimer>

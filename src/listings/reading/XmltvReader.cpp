@@ -1,6 +1,6 @@
-#include "listings/XmltvReader.h"
+#include "listings/reading/XmltvReader.h"
 
-#include "listings/XmltvTime.h"
+#include "listings/reading/XmltvTime.h"
 
 #include <QIODevice>
 #include <QRegularExpression>

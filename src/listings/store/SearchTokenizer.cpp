@@ -1,4 +1,4 @@
-#include "listings/SearchTokenizer.h"
+#include "listings/store/SearchTokenizer.h"
 
 #include <QList>
 

@@ -1,4 +1,4 @@
-#include "listings/Guide.h"
+#include "listings/Listings.h"
 
 #include <QDateTime>
 #include <QFileInfo>

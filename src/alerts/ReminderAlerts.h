@@ -1,5 +1,5 @@
 #pragma once
-#include "listings/ReminderAlarm.h"
+#include "listings/reminders/ReminderAlarm.h"
 #include "platform/DesktopNotifications.h"
 
 #include <QHash>

@@ -1,6 +1,6 @@
-#include "browser/GuideSourcesDialog.h"
+#include "browser/ListingsSourcesDialog.h"
 
-#include "listings/GuideSources.h"
+#include "listings/updating/ListingsSources.h"
 #include "platform/Dialogs.h"
 
 #include <QDialogButtonBox>

@@ -1,7 +1,7 @@
-#include "listings/ChannelMap.h"
+#include "listings/channels/ChannelMap.h"
 
-#include "listings/ChannelNames.h"
-#include "listings/GuideStore.h"
+#include "listings/channels/ChannelNames.h"
+#include "listings/store/ListingsStore.h"
 #include "profile/ProfileFile.h"
 
 ChannelMap::ChannelMap(const QString &programDir, const QStringList &entriesInPanelOrder)

@@ -1,5 +1,5 @@
 #pragma once
-#include "listings/ReminderBook.h"
+#include "listings/store/ReminderTable.h"
 
 #include <QObject>
 #include <QSet>

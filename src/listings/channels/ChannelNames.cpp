@@ -1,4 +1,4 @@
-#include "listings/ChannelNames.h"
+#include "listings/channels/ChannelNames.h"
 
 QString channelKey(const QString &name)
 {

@@ -1,7 +1,7 @@
-#include "listings/GuidePages.h"
+#include "listings/pages/ListingsPages.h"
 
-#include "listings/GuideStore.h"
-#include "listings/ReminderBook.h"
+#include "listings/store/ListingsStore.h"
+#include "listings/store/ReminderTable.h"
 
 #include <QDateTime>
 #include <QHash>

@@ -1,4 +1,4 @@
-#include "listings/XmltvTime.h"
+#include "listings/reading/XmltvTime.h"
 
 #include <QDateTime>
 #include <QTimeZone>
