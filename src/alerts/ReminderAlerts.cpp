@@ -7,10 +7,10 @@
 #include <QDateTime>
 #include <QTimer>
 
-ReminderAlerts::ReminderAlerts(Guide &guide, BrowserWindow &browser)
-    : QObject(&browser), m_guide(guide), m_browser(browser)
+ReminderAlerts::ReminderAlerts(Listings &listings, BrowserWindow &browser)
+    : QObject(&browser), m_listings(listings), m_browser(browser)
 {
-    connect(&guide.alarm(), &ReminderAlarm::alert, this, &ReminderAlerts::tell);
+    connect(&listings.alarm(), &ReminderAlarm::alert, this, &ReminderAlerts::tell);
     connect(&m_desktop, &DesktopNotifications::actionInvoked, this, [this](uint id) {
         if (m_notified.contains(id))
             m_browser.showOwnPage(m_notified.take(id));
@@ -19,7 +19,7 @@ ReminderAlerts::ReminderAlerts(Guide &guide, BrowserWindow &browser)
 
 void ReminderAlerts::start(int delayMs)
 {
-    QTimer::singleShot(delayMs, this, [this] { m_guide.alarm().start(); });
+    QTimer::singleShot(delayMs, this, [this] { m_listings.alarm().start(); });
 }
 
 QString ReminderAlerts::describe(const Reminder &reminder, bool withDay)
@@ -37,14 +37,14 @@ void ReminderAlerts::tell(ReminderAlarm::Kind kind, const QList<Reminder> &remin
 {
     if (kind == ReminderAlarm::Kind::Soon) {
         for (const Reminder &r : reminders)
-            announce(QStringLiteral("即将播出"), describe(r, false), Guide::pageOf(r));
+            announce(QStringLiteral("即将播出"), describe(r, false), Listings::pageOf(r));
         return;
     }
     QStringList lines;
     for (const Reminder &r : reminders)
         lines << describe(r, true);
     announce(QStringLiteral("错过的提醒"), lines.join(u'\n'),
-               reminders.size() == 1 ? Guide::pageOf(reminders.first()) : GuidePages::remindersUrl());
+               reminders.size() == 1 ? Listings::pageOf(reminders.first()) : ListingsPages::remindersUrl());
 }
 
 void ReminderAlerts::announce(const QString &title, const QString &text, const QUrl &page)

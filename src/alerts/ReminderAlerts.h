@@ -9,7 +9,7 @@
 #include <QUrl>
 
 class BrowserWindow;
-class Guide;
+class Listings;
 class ProgrammeAlertWindow;
 
 // Tells the user of the guide's reminders: a desktop notification where the desktop has a
@@ -19,7 +19,7 @@ class ReminderAlerts : public QObject
 {
     Q_OBJECT
 public:
-    ReminderAlerts(Guide &guide, BrowserWindow &browser);
+    ReminderAlerts(Listings &listings, BrowserWindow &browser);
 
     // The first check a moment after start, when the windows are up.
     void start(int delayMs);
@@ -31,7 +31,7 @@ private:
     void tell(ReminderAlarm::Kind kind, const QList<Reminder> &reminders);
     void announce(const QString &title, const QString &text, const QUrl &page);
 
-    Guide &m_guide;
+    Listings &m_listings;
     BrowserWindow &m_browser;
     DesktopNotifications m_desktop;
     QHash<uint, QUrl> m_notified; // the page of each notification shown

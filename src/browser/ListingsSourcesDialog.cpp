@@ -11,10 +11,10 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-GuideSourcesDialog::GuideSourcesDialog(GuideSources &sources, Dialogs &dialogs, QWidget *parent)
+ListingsSourcesDialog::ListingsSourcesDialog(ListingsSources &sources, Dialogs &dialogs, QWidget *parent)
     : QDialog(parent), m_sources(sources), m_dialogs(dialogs), m_list(new QListWidget(this))
 {
-    setObjectName(QStringLiteral("GuideSources"));
+    setObjectName(QStringLiteral("ListingsSources"));
     setWindowTitle(QStringLiteral("节目单来源"));
     m_list->setObjectName(QStringLiteral("sourceList"));
     m_list->addItems(m_sources.list());
@@ -26,9 +26,9 @@ GuideSourcesDialog::GuideSourcesDialog(GuideSources &sources, Dialogs &dialogs, 
     addFileButton->setObjectName(QStringLiteral("addFile"));
     m_remove = new QPushButton(QStringLiteral("删除"), this);
     m_remove->setObjectName(QStringLiteral("remove"));
-    connect(addAddressButton, &QPushButton::clicked, this, &GuideSourcesDialog::addAddress);
-    connect(addFileButton, &QPushButton::clicked, this, &GuideSourcesDialog::addFile);
-    connect(m_remove, &QPushButton::clicked, this, &GuideSourcesDialog::removeSelected);
+    connect(addAddressButton, &QPushButton::clicked, this, &ListingsSourcesDialog::addAddress);
+    connect(addFileButton, &QPushButton::clicked, this, &ListingsSourcesDialog::addFile);
+    connect(m_remove, &QPushButton::clicked, this, &ListingsSourcesDialog::removeSelected);
     auto *close = new QDialogButtonBox(QDialogButtonBox::Close, this);
     connect(close, &QDialogButtonBox::rejected, this, &QDialog::accept);
 
@@ -46,7 +46,7 @@ GuideSourcesDialog::GuideSourcesDialog(GuideSources &sources, Dialogs &dialogs, 
     layout->addWidget(close);
 }
 
-QStringList GuideSourcesDialog::sources() const
+QStringList ListingsSourcesDialog::sources() const
 {
     QStringList list;
     for (int i = 0; i < m_list->count(); ++i)
@@ -54,7 +54,7 @@ QStringList GuideSourcesDialog::sources() const
     return list;
 }
 
-bool GuideSourcesDialog::save(const QStringList &list)
+bool ListingsSourcesDialog::save(const QStringList &list)
 {
     QString why;
     if (m_sources.store(list, &why))
@@ -63,9 +63,9 @@ bool GuideSourcesDialog::save(const QStringList &list)
     return false;
 }
 
-bool GuideSourcesDialog::addSource(const QString &text)
+bool ListingsSourcesDialog::addSource(const QString &text)
 {
-    const QString source = GuideSources::normalised(text);
+    const QString source = ListingsSources::normalised(text);
     if (source.isEmpty()) {
         m_dialogs.messageBox(QStringLiteral("“%1”不是 http:// 或 https:// 网址，也不是文件。").arg(text.trimmed()),
                              MessageIcon::Exclamation, QStringLiteral("节目单来源"));
@@ -82,7 +82,7 @@ bool GuideSourcesDialog::addSource(const QString &text)
     return true;
 }
 
-void GuideSourcesDialog::removeSelected()
+void ListingsSourcesDialog::removeSelected()
 {
     const int row = m_list->currentRow();
     if (row < 0)
@@ -95,7 +95,7 @@ void GuideSourcesDialog::removeSelected()
     emit changed();
 }
 
-void GuideSourcesDialog::addAddress()
+void ListingsSourcesDialog::addAddress()
 {
     const QString text = m_dialogs.inputBox(QStringLiteral("XMLTV 节目单的网址："), QStringLiteral("添加网址"),
                                             QStringLiteral("https://"));
@@ -103,7 +103,7 @@ void GuideSourcesDialog::addAddress()
         addSource(text);
 }
 
-void GuideSourcesDialog::addFile()
+void ListingsSourcesDialog::addFile()
 {
     const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("添加文件"), QString(),
                                                       QStringLiteral("XMLTV 节目单 (*.xml *.xml.gz *.gz);;所有文件 (*)"));

@@ -2,17 +2,17 @@
 #include <QDialog>
 
 class Dialogs;
-class GuideSources;
+class ListingsSources;
 class QListWidget;
 class QPushButton;
 
 // 节目单来源…: the user's XMLTV sources, web addresses and local files, added and removed here
 // and stored at once; a source that cannot be kept is refused with a reason.
-class GuideSourcesDialog : public QDialog
+class ListingsSourcesDialog : public QDialog
 {
     Q_OBJECT
 public:
-    GuideSourcesDialog(GuideSources &sources, Dialogs &dialogs, QWidget *parent);
+    ListingsSourcesDialog(ListingsSources &sources, Dialogs &dialogs, QWidget *parent);
 
     // Adds a source as the user typed or chose it; false, with a message, when it is not one.
     bool addSource(const QString &text);
@@ -31,7 +31,7 @@ private:
     void addFile();
     bool save(const QStringList &list);
 
-    GuideSources &m_sources;
+    ListingsSources &m_sources;
     Dialogs &m_dialogs;
     QListWidget *m_list;
     QPushButton *m_remove;

@@ -8,35 +8,35 @@ constexpr qint64 StaleAfterSeconds = 12 * 3600;
 const QString Busy = QStringLiteral("正在更新节目单，请稍后再试。");
 }
 
-Guide::Guide(Settings settings, QObject *parent)
+Listings::Listings(Settings settings, QObject *parent)
     : QObject(parent),
       m_settings(std::move(settings)),
       m_sources(m_settings.programDir),
       m_channels(m_settings.programDir, m_settings.panelEntries),
-      m_pages(GuidePages::Context{[this] { return store(); }, m_settings.guideDay, m_settings.now,
-                                  [this](const GuideStore &store) { return m_channels.knownChannels(store); },
-                                  [this] { return reminders(); }}),
-      m_updater(GuideUpdater::Settings{m_settings.storePath, m_settings.cacheDir, m_settings.now}),
+      m_pages(ListingsPages::Context{[this] { return store(); }, m_settings.guideDay, m_settings.now,
+                                     [this](const ListingsStore &store) { return m_channels.knownChannels(store); },
+                                     [this] { return reminders(); }}),
+      m_updater(ListingsUpdater::Settings{m_settings.storePath, m_settings.cacheDir, m_settings.now}),
       // No guide file, no reminder: the alarm does not make one.
       m_alarm(ReminderAlarm::Settings{[this] { return QFileInfo::exists(m_settings.storePath) ? reminders() : nullptr; },
                                       m_settings.now,
                                       [this] { return m_sources.reminderLeadMinutes(); }})
 {
     // A new guide may have moved a programme that a reminder waits for.
-    connect(&m_updater, &GuideUpdater::finished, this, [this](const QString &, bool imported) {
+    connect(&m_updater, &ListingsUpdater::finished, this, [this](const QString &, bool imported) {
         if (imported)
             followMovedProgrammes();
     });
     // The search index's build holds the file; what could not follow then follows after it.
-    connect(&m_updater, &GuideUpdater::searchIndexReady, this, &Guide::followMovedProgrammes);
+    connect(&m_updater, &ListingsUpdater::searchIndexReady, this, &Listings::followMovedProgrammes);
 }
 
-Guide::~Guide() = default;
+Listings::~Listings() = default;
 
-GuideStore *Guide::store()
+ListingsStore *Listings::store()
 {
     if (!m_store && !m_storeFailed) {
-        auto store = std::make_unique<GuideStore>(m_settings.storePath);
+        auto store = std::make_unique<ListingsStore>(m_settings.storePath);
         if (store->open())
             m_store = std::move(store);
         else
@@ -45,37 +45,37 @@ GuideStore *Guide::store()
     return m_store.get();
 }
 
-QByteArray Guide::page(const QUrl &url)
+QByteArray Listings::page(const QUrl &url)
 {
     return m_pages.render(url);
 }
 
-void Guide::updateIfStale()
+void Listings::updateIfStale()
 {
     m_updater.updateStale(m_sources.list(), StaleAfterSeconds);
 }
 
-void Guide::updateNow()
+void Listings::updateNow()
 {
     m_updater.update(m_sources.list());
 }
 
-QUrl Guide::localPageFor(const QString &entry, const QString &stationAddress)
+QUrl Listings::localPageFor(const QString &entry, const QString &stationAddress)
 {
     if (m_sources.list().isEmpty() || !m_channels.entries().contains(entry))
         return {};
-    GuideStore *guide = store();
+    ListingsStore *guide = store();
     const QString channel = guide ? m_channels.channelOf(entry, *guide) : QString();
     if (channel.isEmpty())
         return {};
     if (!stationAddress.isEmpty())
         m_stationChannels.insert(stationAddress, channel);
-    return GuidePages::channelUrl(channel, {}, stationAddress);
+    return ListingsPages::channelUrl(channel, {}, stationAddress);
 }
 
-std::optional<std::pair<QUrl, QString>> Guide::pageForStation(const QString &address)
+std::optional<std::pair<QUrl, QString>> Listings::pageForStation(const QString &address)
 {
-    GuideStore *guide = m_sources.list().isEmpty() ? nullptr : store();
+    ListingsStore *guide = m_sources.list().isEmpty() ? nullptr : store();
     if (!guide || address.isEmpty())
         return std::nullopt;
     // The same address, a trailing slash aside.
@@ -94,9 +94,9 @@ std::optional<std::pair<QUrl, QString>> Guide::pageForStation(const QString &add
         if (same(it.key()))
             channel = it.value();
     }
-    std::optional<GuideStore::Channel> known = channel.isEmpty() ? std::nullopt : guide->channel(channel);
+    std::optional<ListingsStore::Channel> known = channel.isEmpty() ? std::nullopt : guide->channel(channel);
     if (!known) {
-        for (const GuideStore::Channel &c : guide->channels(false)) {
+        for (const ListingsStore::Channel &c : guide->channels(false)) {
             if (same(c.url)) {
                 known = c;
                 break;
@@ -105,13 +105,13 @@ std::optional<std::pair<QUrl, QString>> Guide::pageForStation(const QString &add
     }
     if (!known)
         return std::nullopt;
-    return std::pair(GuidePages::channelUrl(known->id, {}, address), known->name);
+    return std::pair(ListingsPages::channelUrl(known->id, {}, address), known->name);
 }
 
-ReminderBook *Guide::reminders()
+ReminderBook *Listings::reminders()
 {
     if (!m_reminders && !m_remindersFailed) {
-        GuideStore *guide = store();
+        ListingsStore *guide = store();
         auto book = guide ? std::make_unique<ReminderBook>(*guide) : nullptr;
         if (book && book->open())
             m_reminders = std::move(book);
@@ -121,12 +121,12 @@ ReminderBook *Guide::reminders()
     return m_reminders.get();
 }
 
-QUrl Guide::pageOf(const Reminder &reminder)
+QUrl Listings::pageOf(const Reminder &reminder)
 {
-    return GuidePages::channelUrl(reminder.channel, QDateTime::fromSecsSinceEpoch(reminder.start).date());
+    return ListingsPages::channelUrl(reminder.channel, QDateTime::fromSecsSinceEpoch(reminder.start).date());
 }
 
-QString Guide::act(const QUrl &url)
+QString Listings::act(const QUrl &url)
 {
     ReminderBook *book = reminders();
     if (!book)
@@ -137,17 +137,17 @@ QString Guide::act(const QUrl &url)
     QString said;
     if (url.path() == u"remind") {
         bool ok = false;
-        const qint64 start = GuidePages::queryValue(url, "start").toLongLong(&ok);
+        const qint64 start = ListingsPages::queryValue(url, "start").toLongLong(&ok);
         if (!ok)
             return QStringLiteral("无法设提醒：地址不完整。");
         if (start <= m_settings.now())
             return QStringLiteral("这个节目已经开始了。");
-        const auto reminder = book->add(GuidePages::queryValue(url, "channel"), start, GuidePages::queryValue(url, "title"));
+        const auto reminder = book->add(ListingsPages::queryValue(url, "channel"), start, ListingsPages::queryValue(url, "title"));
         if (!reminder)
             return book->busy() ? Busy : QStringLiteral("无法设提醒：节目单里没有这个节目。");
         said = QStringLiteral("已设提醒：%1（开播前 %2 分钟）").arg(describe(*reminder)).arg(m_sources.reminderLeadMinutes());
     } else if (url.path() == u"cancel-reminder") {
-        const auto reminder = book->cancel(GuidePages::queryValue(url, "id").toLongLong());
+        const auto reminder = book->cancel(ListingsPages::queryValue(url, "id").toLongLong());
         if (!reminder)
             return book->busy() ? Busy : QStringLiteral("这个提醒已经取消了。");
         said = QStringLiteral("已取消提醒：%1").arg(describe(*reminder));
@@ -158,7 +158,7 @@ QString Guide::act(const QUrl &url)
     return said;
 }
 
-void Guide::followMovedProgrammes()
+void Listings::followMovedProgrammes()
 {
     if (ReminderBook *book = reminders()) {
         book->followGuide(m_settings.now());

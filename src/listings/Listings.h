@@ -16,7 +16,7 @@
 
 // The XMLTV guide as the windows use it: the user's sources, the store (opened on first use, so
 // that start-up never waits for it), its pages and the updater. Built once in main.cpp.
-class Guide : public QObject
+class Listings : public QObject
 {
     Q_OBJECT
 public:
@@ -29,11 +29,11 @@ public:
         std::function<QDate()> guideDay;
         QStringList panelEntries; // the catalogue's entries in the panel's order
     };
-    explicit Guide(Settings settings, QObject *parent = nullptr);
-    ~Guide() override;
+    explicit Listings(Settings settings, QObject *parent = nullptr);
+    ~Listings() override;
 
-    GuideSources &sources() { return m_sources; }
-    GuideUpdater &updater() { return m_updater; }
+    ListingsSources &sources() { return m_sources; }
+    ListingsUpdater &updater() { return m_updater; }
     // The page of one of the program's own addresses.
     QByteArray page(const QUrl &url);
     // Updates the sources that were not checked for 12 hours.
@@ -49,7 +49,7 @@ public:
     // When the 现在播出 page is out of date.
     std::optional<qint64> nowPageExpiry() const { return m_pages.nowPageExpiry(); }
 
-    // Carries out an action of the pages (GuidePages::actions()) that the user clicked, and says
+    // Carries out an action of the pages (ListingsPages::actions()) that the user clicked, and says
     // what came of it in a line for the status bar.
     QString act(const QUrl &url);
     // The reminders, in the store; null when it cannot be opened.
@@ -59,16 +59,16 @@ public:
     static QUrl pageOf(const Reminder &reminder);
 
 private:
-    GuideStore *store();
+    ListingsStore *store();
     void followMovedProgrammes();
 
     Settings m_settings;
-    GuideSources m_sources;
+    ListingsSources m_sources;
     ChannelMap m_channels;
-    std::unique_ptr<GuideStore> m_store;
+    std::unique_ptr<ListingsStore> m_store;
     bool m_storeFailed = false;
-    GuidePages m_pages;
-    GuideUpdater m_updater;
+    ListingsPages m_pages;
+    ListingsUpdater m_updater;
     std::unique_ptr<ReminderBook> m_reminders;
     bool m_remindersFailed = false;
     ReminderAlarm m_alarm;

@@ -113,7 +113,7 @@ private slots:
 
         // The source was never checked: it is fetched and imported at start, in the background.
         QVERIFY(xdesktop::waitUntil([&] { return m_server.paths().contains(QStringLiteral("/guide.xml.gz")); }, 30000));
-        GuideStore store(dir.file(QStringLiteral("guide.sqlite")));
+        ListingsStore store(dir.file(QStringLiteral("guide.sqlite")));
         QVERIFY(xdesktop::waitUntil([&] { return store.open() && store.programmeCount() == 2; }, 30000));
 
         // The panel's CCTV5 opens the guide's channel for today (channels.dat names it).

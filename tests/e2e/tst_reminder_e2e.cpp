@@ -88,7 +88,7 @@ private slots:
         window.resize(640, 480);
         WebView *web = webengine::create(&window);
         web->widget()->setGeometry(0, 0, 640, 480);
-        web->setOwnActions(GuidePages::actions());
+        web->setOwnActions(ListingsPages::actions());
         QSignalSpy actions(web, &WebView::ownActionRequested);
         window.show();
         m_server.setPage("/remind.html", pageClickingRemind("web"));
@@ -256,7 +256,7 @@ private:
     // the 提醒我 of 足球之夜.
     bool setReminderOnTheNowPage()
     {
-        GuideStore store(m_dir->file(QStringLiteral("guide.sqlite")));
+        ListingsStore store(m_dir->file(QStringLiteral("guide.sqlite")));
         if (!xdesktop::waitUntil([&] { return store.open() && store.programmeCount() == 2; }, 30000))
             return fail("the guide was not imported");
         if (!m_program.openAddress(QStringLiteral("orvinta:now")))

@@ -22,7 +22,7 @@ ChannelMap::ChannelMap(const QString &programDir, const QStringList &entriesInPa
     }
 }
 
-QHash<QString, QString> ChannelMap::channelsByKey(const GuideStore &store) const
+QHash<QString, QString> ChannelMap::channelsByKey(const ListingsStore &store) const
 {
     QHash<QString, QString> byKey;
     for (const auto &channel : store.channels(false))
@@ -31,7 +31,7 @@ QHash<QString, QString> ChannelMap::channelsByKey(const GuideStore &store) const
     return byKey;
 }
 
-QString ChannelMap::channelOf(const QString &entry, const GuideStore &store) const
+QString ChannelMap::channelOf(const QString &entry, const ListingsStore &store) const
 {
     const auto keys = m_keys.constFind(entry);
     if (keys == m_keys.cend())
@@ -43,7 +43,7 @@ QString ChannelMap::channelOf(const QString &entry, const GuideStore &store) con
     return {};
 }
 
-QStringList ChannelMap::knownChannels(const GuideStore &store) const
+QStringList ChannelMap::knownChannels(const ListingsStore &store) const
 {
     const QHash<QString, QString> byKey = channelsByKey(store);
     QStringList channels;

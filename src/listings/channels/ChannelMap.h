@@ -4,7 +4,7 @@
 #include <QString>
 #include <QStringList>
 
-class GuideStore;
+class ListingsStore;
 
 // Which guide channel a panel entry means: channels.dat in the program directory (a copy in the
 // user's data folder wins, as for tv.dat), section CHANNELS, one key per entry (its control
@@ -18,12 +18,12 @@ public:
     // The entries that name channels, in the panel's order.
     const QStringList &entries() const { return m_entries; }
     // The guide channel of an entry, or empty when the guide has none of its names.
-    QString channelOf(const QString &entry, const GuideStore &store) const;
+    QString channelOf(const QString &entry, const ListingsStore &store) const;
     // The guide channels the panel knows, in the panel's order.
-    QStringList knownChannels(const GuideStore &store) const;
+    QStringList knownChannels(const ListingsStore &store) const;
 
 private:
-    QHash<QString, QString> channelsByKey(const GuideStore &store) const;
+    QHash<QString, QString> channelsByKey(const ListingsStore &store) const;
 
     QStringList m_entries;
     QHash<QString, QStringList> m_keys; // entry → its names, reduced

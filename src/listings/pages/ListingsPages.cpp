@@ -53,8 +53,8 @@ QString page(const QString &title, const QString &body)
 QString menu()
 {
     return QStringLiteral("<nav>%1 %2 %3 %4</nav>")
-        .arg(link(GuidePages::nowUrl(), QStringLiteral("现在播出")), link(GuidePages::channelsUrl(), QStringLiteral("全部频道")),
-             link(GuidePages::searchUrl({}), QStringLiteral("搜索节目")), link(GuidePages::remindersUrl(), QStringLiteral("我的提醒")));
+        .arg(link(ListingsPages::nowUrl(), QStringLiteral("现在播出")), link(ListingsPages::channelsUrl(), QStringLiteral("全部频道")),
+             link(ListingsPages::searchUrl({}), QStringLiteral("搜索节目")), link(ListingsPages::remindersUrl(), QStringLiteral("我的提醒")));
 }
 
 QString dayAndClock(qint64 seconds)
@@ -69,7 +69,7 @@ QString searchForm(const QString &action, const QString &value, const QString &b
         .arg(action, esc(value), button);
 }
 
-QString programmeRow(const GuideStore::Programme &p, bool onAir, const QString &reminder)
+QString programmeRow(const ListingsStore::Programme &p, bool onAir, const QString &reminder)
 {
     QString title = esc(p.title);
     if (!p.subTitle.isEmpty())
@@ -86,9 +86,9 @@ QString programmeRow(const GuideStore::Programme &p, bool onAir, const QString &
 
 } // namespace
 
-GuidePages::GuidePages(Context context) : m_context(std::move(context)) {}
+ListingsPages::ListingsPages(Context context) : m_context(std::move(context)) {}
 
-QUrl GuidePages::channelsUrl(const QString &filter)
+QUrl ListingsPages::channelsUrl(const QString &filter)
 {
     QUrl url(QStringLiteral("orvinta:channels"));
     if (!filter.isEmpty())
@@ -96,7 +96,7 @@ QUrl GuidePages::channelsUrl(const QString &filter)
     return url;
 }
 
-QUrl GuidePages::channelUrl(const QString &channel, const QDate &day, const QString &station)
+QUrl ListingsPages::channelUrl(const QString &channel, const QDate &day, const QString &station)
 {
     QUrl url(QStringLiteral("orvinta:channel"));
     QUrlQuery query;
@@ -110,7 +110,7 @@ QUrl GuidePages::channelUrl(const QString &channel, const QDate &day, const QStr
     return url;
 }
 
-QUrl GuidePages::searchUrl(const QString &text)
+QUrl ListingsPages::searchUrl(const QString &text)
 {
     QUrl url(QStringLiteral("orvinta:search"));
     if (!text.isEmpty())
@@ -118,22 +118,22 @@ QUrl GuidePages::searchUrl(const QString &text)
     return url;
 }
 
-QUrl GuidePages::nowUrl()
+QUrl ListingsPages::nowUrl()
 {
     return QUrl(QStringLiteral("orvinta:now"));
 }
 
-QUrl GuidePages::remindersUrl()
+QUrl ListingsPages::remindersUrl()
 {
     return QUrl(QStringLiteral("orvinta:reminders"));
 }
 
-QStringList GuidePages::actions()
+QStringList ListingsPages::actions()
 {
     return {QStringLiteral("remind"), QStringLiteral("cancel-reminder")};
 }
 
-QUrl GuidePages::remindUrl(const QString &channel, qint64 start, const QString &title)
+QUrl ListingsPages::remindUrl(const QString &channel, qint64 start, const QString &title)
 {
     QUrl url(QStringLiteral("orvinta:remind"));
     url.setQuery(QStringLiteral("channel=%1&start=%2&title=%3")
@@ -143,21 +143,21 @@ QUrl GuidePages::remindUrl(const QString &channel, qint64 start, const QString &
     return url;
 }
 
-QUrl GuidePages::cancelReminderUrl(qint64 id)
+QUrl ListingsPages::cancelReminderUrl(qint64 id)
 {
     return QUrl(QStringLiteral("orvinta:cancel-reminder?id=%1").arg(id));
 }
 
-QString GuidePages::queryValue(const QUrl &url, const char *name)
+QString ListingsPages::queryValue(const QUrl &url, const char *name)
 {
     // A form sends spaces as "+"; the program's own addresses write "+" as %2B.
     const QUrlQuery query(url.query(QUrl::FullyEncoded).replace(u'+', QStringLiteral("%20")));
     return query.queryItemValue(QString::fromLatin1(name), QUrl::FullyDecoded);
 }
 
-std::optional<qint64> GuidePages::nowPageExpiry() const
+std::optional<qint64> ListingsPages::nowPageExpiry() const
 {
-    GuideStore *store = m_context.store ? m_context.store() : nullptr;
+    ListingsStore *store = m_context.store ? m_context.store() : nullptr;
     if (!store)
         return std::nullopt;
     std::optional<qint64> first;
@@ -169,10 +169,10 @@ std::optional<qint64> GuidePages::nowPageExpiry() const
     return first;
 }
 
-QByteArray GuidePages::render(const QUrl &url) const
+QByteArray ListingsPages::render(const QUrl &url) const
 {
     auto item = [&](const char *name) { return queryValue(url, name); };
-    GuideStore *store = m_context.store ? m_context.store() : nullptr;
+    ListingsStore *store = m_context.store ? m_context.store() : nullptr;
     m_reminders = allReminders();
     const QString name = url.path();
     // An action's address does nothing as a page: only a click that the program sees acts.
@@ -196,9 +196,9 @@ QByteArray GuidePages::render(const QUrl &url) const
                                                     .arg(esc(url.toDisplayString()))).toUtf8();
 }
 
-QString GuidePages::channelsPage(GuideStore &store, const QString &filter) const
+QString ListingsPages::channelsPage(ListingsStore &store, const QString &filter) const
 {
-    const QList<GuideStore::Channel> channels = store.channels();
+    const QList<ListingsStore::Channel> channels = store.channels();
     QString body = menu() + QStringLiteral("<h1>全部频道</h1>")
         + searchForm(QStringLiteral("orvinta:channels"), filter, QStringLiteral("查找频道"));
     if (channels.isEmpty()) {
@@ -225,7 +225,7 @@ QString GuidePages::channelsPage(GuideStore &store, const QString &filter) const
     return page(QStringLiteral("全部频道"), body);
 }
 
-QString GuidePages::channelPage(GuideStore &store, const QString &id, QDate day, const QString &station) const
+QString ListingsPages::channelPage(ListingsStore &store, const QString &id, QDate day, const QString &station) const
 {
     const auto channel = store.channel(id);
     if (!channel)
@@ -260,7 +260,7 @@ QString GuidePages::channelPage(GuideStore &store, const QString &id, QDate day,
     return page(channel->name + QStringLiteral(" ") + dayText(day), body);
 }
 
-QString GuidePages::searchPage(GuideStore &store, const QString &text) const
+QString ListingsPages::searchPage(ListingsStore &store, const QString &text) const
 {
     QString body = menu() + QStringLiteral("<h1>搜索节目</h1>")
         + searchForm(QStringLiteral("orvinta:search"), text, QStringLiteral("搜索"));
@@ -305,10 +305,10 @@ QString GuidePages::searchPage(GuideStore &store, const QString &text) const
     return page(QStringLiteral("搜索节目：") + text, body);
 }
 
-QString GuidePages::nowPage(GuideStore &store) const
+QString ListingsPages::nowPage(ListingsStore &store) const
 {
     const qint64 now = m_context.now();
-    QList<GuideStore::NowAndNext> rows = store.nowAndNext(now);
+    QList<ListingsStore::NowAndNext> rows = store.nowAndNext(now);
     QString body = menu() + QStringLiteral("<h1>现在播出</h1><p class=\"note\">%1</p>")
                                 .arg(esc(QDateTime::fromSecsSinceEpoch(now).toString(QStringLiteral("M月d日 HH:mm"))));
     if (rows.isEmpty()) {
@@ -344,13 +344,13 @@ QString GuidePages::nowPage(GuideStore &store) const
     return page(QStringLiteral("现在播出"), body);
 }
 
-QList<Reminder> GuidePages::allReminders() const
+QList<Reminder> ListingsPages::allReminders() const
 {
     ReminderBook *book = m_context.reminders ? m_context.reminders() : nullptr;
     return book ? book->all() : QList<Reminder>();
 }
 
-QString GuidePages::reminderCell(const QString &channel, qint64 start, const QString &title) const
+QString ListingsPages::reminderCell(const QString &channel, qint64 start, const QString &title) const
 {
     if (!m_context.reminders || start <= m_context.now())
         return {};
@@ -361,7 +361,7 @@ QString GuidePages::reminderCell(const QString &channel, qint64 start, const QSt
     return link(remindUrl(channel, start, title), QStringLiteral("提醒我"));
 }
 
-QString GuidePages::remindersPage() const
+QString ListingsPages::remindersPage() const
 {
     ReminderBook *book = m_context.reminders ? m_context.reminders() : nullptr;
     QString body = menu() + QStringLiteral("<h1>我的提醒</h1>");

@@ -9,27 +9,27 @@
 #include <functional>
 #include <optional>
 
-class GuideStore;
+class ListingsStore;
 class ReminderBook;
 
 // The guide's pages, made from the store as HTML for the program's own scheme: 全部频道, a
 // channel's day and 搜索节目. Every text of a guide file is escaped, and each page forbids
 // scripts and loads nothing from elsewhere.
-class GuidePages
+class ListingsPages
 {
 public:
     static constexpr const char *Scheme = "orvinta";
 
     struct Context
     {
-        std::function<GuideStore *()> store; // opened on first use; null when it cannot be
+        std::function<ListingsStore *()> store; // opened on first use; null when it cannot be
         std::function<QDate()> guideDay;     // the day the status bar's menu chose
         std::function<qint64()> now;         // Unix seconds
         // The guide channels the panel knows, in its order (现在播出 lists them first).
-        std::function<QStringList(const GuideStore &)> knownChannels = {};
+        std::function<QStringList(const ListingsStore &)> knownChannels = {};
         std::function<ReminderBook *()> reminders = {}; // none: the pages offer no reminders
     };
-    explicit GuidePages(Context context);
+    explicit ListingsPages(Context context);
 
     QByteArray render(const QUrl &url) const;
 
@@ -51,10 +51,10 @@ public:
     static constexpr int SearchLimit = 300;
 
 private:
-    QString channelsPage(GuideStore &store, const QString &filter) const;
-    QString channelPage(GuideStore &store, const QString &channel, QDate day, const QString &station) const;
-    QString searchPage(GuideStore &store, const QString &query) const;
-    QString nowPage(GuideStore &store) const;
+    QString channelsPage(ListingsStore &store, const QString &filter) const;
+    QString channelPage(ListingsStore &store, const QString &channel, QDate day, const QString &station) const;
+    QString searchPage(ListingsStore &store, const QString &query) const;
+    QString nowPage(ListingsStore &store) const;
     QString remindersPage() const;
     // The cell of a programme's row that offers 提醒我 (or says a reminder is set).
     QString reminderCell(const QString &channel, qint64 start, const QString &title) const;

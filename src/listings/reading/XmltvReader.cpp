@@ -199,8 +199,8 @@ struct ParseState
 
     enum class Record { None, Channel, Programme } record = Record::None;
     bool recordBad = false;
-    GuideChannel channel;
-    GuideProgramme programme;
+    XmltvChannel channel;
+    XmltvProgramme programme;
     Localised title, subTitle, desc, category;
     QByteArray lastChannelBytes;
     QString lastChannel;
@@ -250,11 +250,11 @@ void XMLCALL onStart(void *data, const XML_Char *name, const XML_Char **attribut
         s.recordBad = false;
         if (std::strcmp(name, "channel") == 0) {
             s.record = ParseState::Record::Channel;
-            s.channel = GuideChannel{};
+            s.channel = XmltvChannel{};
             s.channel.id = cappedText(s, attribute(attributes, "id"));
         } else if (std::strcmp(name, "programme") == 0) {
             s.record = ParseState::Record::Programme;
-            s.programme = GuideProgramme{};
+            s.programme = XmltvProgramme{};
             s.title = s.subTitle = s.desc = s.category = Localised{};
             // Programmes come channel by channel: one string for the run of them.
             const char *channel = attribute(attributes, "channel");

@@ -17,8 +17,8 @@ class XmltvReader
 public:
     struct Sink
     {
-        std::function<void(GuideChannel &&)> channel;
-        std::function<void(GuideProgramme &&)> programme;
+        std::function<void(XmltvChannel &&)> channel;
+        std::function<void(XmltvProgramme &&)> programme;
         // Bytes of the input consumed so far; false stops the reading.
         std::function<bool(qint64)> progress;
     };

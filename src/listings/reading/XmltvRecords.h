@@ -5,7 +5,7 @@
 #include <optional>
 
 // One channel of a guide file: its id and every display-name, the first being its name.
-struct GuideChannel
+struct XmltvChannel
 {
     QString id;
     QStringList names;
@@ -15,7 +15,7 @@ struct GuideChannel
 
 // One programme, its times in Unix seconds (UTC); a missing stop is filled in by the store from
 // the next programme of the channel.
-struct GuideProgramme
+struct XmltvProgramme
 {
     QString channel;
     qint64 start = 0;

@@ -34,9 +34,9 @@ CREATE VIRTUAL TABLE IF NOT EXISTS programme_search USING fts5(title, sub_title,
 
 using Statement = SqlStatement;
 
-GuideStore::Programme programmeFrom(const Statement &row)
+ListingsStore::Programme programmeFrom(const Statement &row)
 {
-    GuideStore::Programme p;
+    ListingsStore::Programme p;
     p.id = row.integerAt(0);
     p.channel = row.textAt(1);
     p.start = row.integerAt(2);
@@ -56,14 +56,14 @@ GuideStore::Programme programmeFrom(const Statement &row)
 
 } // namespace
 
-GuideStore::GuideStore(QString path) : m_path(std::move(path)) {}
+ListingsStore::ListingsStore(QString path) : m_path(std::move(path)) {}
 
-GuideStore::~GuideStore()
+ListingsStore::~ListingsStore()
 {
     sqlite3_close_v2(m_db);
 }
 
-bool GuideStore::open(QString *error)
+bool ListingsStore::open(QString *error)
 {
     if (m_db)
         return true;
@@ -88,12 +88,12 @@ bool GuideStore::open(QString *error)
     return true;
 }
 
-bool GuideStore::exec(const char *sql) const
+bool ListingsStore::exec(const char *sql) const
 {
     return sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
-sqlite3_stmt *GuideStore::prepare(const char *sql) const
+sqlite3_stmt *ListingsStore::prepare(const char *sql) const
 {
     sqlite3_stmt *statement = nullptr;
     if (!m_db || sqlite3_prepare_v2(m_db, sql, -1, &statement, nullptr) != SQLITE_OK)
@@ -101,12 +101,12 @@ sqlite3_stmt *GuideStore::prepare(const char *sql) const
     return statement;
 }
 
-QString GuideStore::lastError() const
+QString ListingsStore::lastError() const
 {
     return m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QString();
 }
 
-qint64 GuideStore::generation(const char *key) const
+qint64 ListingsStore::generation(const char *key) const
 {
     Statement row(prepare("SELECT value FROM meta WHERE key = ?1"));
     if (!row)
@@ -115,7 +115,7 @@ qint64 GuideStore::generation(const char *key) const
     return row.nextRow() ? row.integerAt(0) : 0;
 }
 
-GuideStore::Import::Import(GuideStore &store, const QString &source, qint64 now)
+ListingsStore::Import::Import(ListingsStore &store, const QString &source, qint64 now)
     : m_store(store), m_oldest(now - Week)
 {
     // The commit leaves the copy of the new guide from the log into the database to checkpoint(),
@@ -147,7 +147,7 @@ GuideStore::Import::Import(GuideStore &store, const QString &source, qint64 now)
     m_ok = m_channel && m_programme;
 }
 
-GuideStore::Import::~Import()
+ListingsStore::Import::~Import()
 {
     sqlite3_finalize(m_channel);
     sqlite3_finalize(m_programme);
@@ -157,7 +157,7 @@ GuideStore::Import::~Import()
         m_store.exec("PRAGMA wal_autocheckpoint = 1000");
 }
 
-void GuideStore::Import::add(const GuideChannel &channel)
+void ListingsStore::Import::add(const XmltvChannel &channel)
 {
     if (!m_ok)
         return;
@@ -171,7 +171,7 @@ void GuideStore::Import::add(const GuideChannel &channel)
     sqlite3_reset(m_channel);
 }
 
-void GuideStore::Import::add(const GuideProgramme &p)
+void ListingsStore::Import::add(const XmltvProgramme &p)
 {
     if (!m_ok)
         return;
@@ -206,7 +206,7 @@ void GuideStore::Import::add(const GuideProgramme &p)
     sqlite3_reset(m_programme);
 }
 
-bool GuideStore::Import::commit(const Source &record)
+bool ListingsStore::Import::commit(const Source &record)
 {
     if (!m_ok)
         return false;
@@ -241,12 +241,12 @@ bool GuideStore::Import::commit(const Source &record)
     return true;
 }
 
-bool GuideStore::checkpoint()
+bool ListingsStore::checkpoint()
 {
     return m_db && exec("PRAGMA wal_checkpoint(PASSIVE)");
 }
 
-bool GuideStore::rebuildSearchIndex(const std::function<bool()> &stop)
+bool ListingsStore::rebuildSearchIndex(const std::function<bool()> &stop)
 {
     if (!m_db || !exec("BEGIN IMMEDIATE"))
         return false;
@@ -272,12 +272,12 @@ bool GuideStore::rebuildSearchIndex(const std::function<bool()> &stop)
     return ok;
 }
 
-bool GuideStore::searchReady() const
+bool ListingsStore::searchReady() const
 {
     return generation("search") == generation("guide");
 }
 
-QList<GuideStore::Programme> GuideStore::search(const QString &query, qint64 from, int limit) const
+QList<ListingsStore::Programme> ListingsStore::search(const QString &query, qint64 from, int limit) const
 {
     QList<Programme> found;
     if (!m_db)
@@ -318,7 +318,7 @@ QList<GuideStore::Programme> GuideStore::search(const QString &query, qint64 fro
     return found;
 }
 
-QList<GuideStore::Channel> GuideStore::channels(bool countProgrammes) const
+QList<ListingsStore::Channel> ListingsStore::channels(bool countProgrammes) const
 {
     QList<Channel> list;
     Statement rows(prepare(countProgrammes ? "SELECT c.id, c.name, c.names, c.url,"
@@ -332,7 +332,7 @@ QList<GuideStore::Channel> GuideStore::channels(bool countProgrammes) const
     return list;
 }
 
-std::optional<GuideStore::Channel> GuideStore::channel(const QString &id) const
+std::optional<ListingsStore::Channel> ListingsStore::channel(const QString &id) const
 {
     Statement row(prepare("SELECT id, name, names, url FROM channel WHERE id = ?1"));
     if (!row)
@@ -343,7 +343,7 @@ std::optional<GuideStore::Channel> GuideStore::channel(const QString &id) const
     return Channel{row.textAt(0), row.textAt(1), row.textAt(2).split(u'\n'), row.textAt(3), 0};
 }
 
-QList<GuideStore::Programme> GuideStore::programmes(const QString &channel, qint64 from, qint64 to) const
+QList<ListingsStore::Programme> ListingsStore::programmes(const QString &channel, qint64 from, qint64 to) const
 {
     QList<Programme> list;
     Statement rows(prepare("SELECT " PROGRAMME_COLUMNS " FROM programme p LEFT JOIN channel c ON c.id = p.channel"
@@ -359,7 +359,7 @@ QList<GuideStore::Programme> GuideStore::programmes(const QString &channel, qint
     return list;
 }
 
-std::optional<GuideStore::Source> GuideStore::source(const QString &address) const
+std::optional<ListingsStore::Source> ListingsStore::source(const QString &address) const
 {
     Statement row(prepare("SELECT address, etag, last_modified, checked, imported, channels, programmes, skipped"
                           " FROM source WHERE address = ?1"));
@@ -372,7 +372,7 @@ std::optional<GuideStore::Source> GuideStore::source(const QString &address) con
                   int(row.integerAt(5)), int(row.integerAt(6)), int(row.integerAt(7))};
 }
 
-bool GuideStore::markChecked(const QString &address, qint64 when)
+bool ListingsStore::markChecked(const QString &address, qint64 when)
 {
     Statement update(prepare("UPDATE source SET checked = ?2 WHERE address = ?1"));
     if (!update)
@@ -382,19 +382,19 @@ bool GuideStore::markChecked(const QString &address, qint64 when)
     return sqlite3_step(update.handle()) == SQLITE_DONE;
 }
 
-int GuideStore::channelCount() const
+int ListingsStore::channelCount() const
 {
     Statement row(prepare("SELECT count(*) FROM channel"));
     return row && row.nextRow() ? int(row.integerAt(0)) : 0;
 }
 
-qint64 GuideStore::programmeCount() const
+qint64 ListingsStore::programmeCount() const
 {
     Statement row(prepare("SELECT count(*) FROM programme"));
     return row && row.nextRow() ? row.integerAt(0) : 0;
 }
 
-QList<GuideStore::NowAndNext> GuideStore::nowAndNext(qint64 now) const
+QList<ListingsStore::NowAndNext> ListingsStore::nowAndNext(qint64 now) const
 {
     QList<NowAndNext> list;
     Statement onAir(prepare("SELECT " PROGRAMME_COLUMNS " FROM programme p LEFT JOIN channel c ON c.id = p.channel"

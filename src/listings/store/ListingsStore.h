@@ -17,13 +17,13 @@ struct sqlite3_stmt;
 // url, source), programme(id, channel, start, stop, title, sub_title, description, category,
 // episode_num, icon, source) with times as Unix seconds (UTC), source(id, address, etag,
 // last_modified, checked, imported, channels, programmes, skipped); source columns hold source.id.
-class GuideStore
+class ListingsStore
 {
 public:
-    explicit GuideStore(QString path);
-    ~GuideStore();
-    GuideStore(const GuideStore &) = delete;
-    GuideStore &operator=(const GuideStore &) = delete;
+    explicit ListingsStore(QString path);
+    ~ListingsStore();
+    ListingsStore(const ListingsStore &) = delete;
+    ListingsStore &operator=(const ListingsStore &) = delete;
 
     // Opens (and creates) the file; false with a reason when it cannot.
     bool open(QString *error = nullptr);
@@ -43,7 +43,7 @@ public:
         int programmes = 0;
     };
     // A stored programme: its row and its channel's name beside what the guide file gave.
-    struct Programme : GuideProgramme
+    struct Programme : XmltvProgramme
     {
         qint64 id = 0;
         QString channelName;
@@ -67,16 +67,16 @@ public:
     class Import
     {
     public:
-        Import(GuideStore &store, const QString &source, qint64 now);
+        Import(ListingsStore &store, const QString &source, qint64 now);
         ~Import(); // rolls back unless committed
         bool ok() const { return m_ok; }
-        void add(const GuideChannel &channel);
-        void add(const GuideProgramme &programme);
+        void add(const XmltvChannel &channel);
+        void add(const XmltvProgramme &programme);
         int dropped() const { return m_dropped; }
         bool commit(const Source &record);
 
     private:
-        GuideStore &m_store;
+        ListingsStore &m_store;
         qint64 m_sourceId = 0;
         qint64 m_oldest;
         bool m_ok = false;

@@ -45,7 +45,7 @@ class BriefWait
 {
 public:
     explicit BriefWait(sqlite3 *db) : m_db(db) { sqlite3_busy_timeout(m_db, 100); }
-    ~BriefWait() { sqlite3_busy_timeout(m_db, GuideStore::BusyTimeoutMs); }
+    ~BriefWait() { sqlite3_busy_timeout(m_db, ListingsStore::BusyTimeoutMs); }
 
 private:
     sqlite3 *m_db;
@@ -53,7 +53,7 @@ private:
 
 } // namespace
 
-ReminderBook::ReminderBook(const GuideStore &store) : m_db(store.connection()) {}
+ReminderBook::ReminderBook(const ListingsStore &store) : m_db(store.connection()) {}
 
 bool ReminderBook::open()
 {

@@ -4,7 +4,7 @@
 
 #include <optional>
 
-class GuideStore;
+class ListingsStore;
 class SqlStatement;
 struct sqlite3;
 
@@ -27,7 +27,7 @@ struct Reminder
 class ReminderBook
 {
 public:
-    explicit ReminderBook(const GuideStore &store);
+    explicit ReminderBook(const ListingsStore &store);
 
     // Makes the table where it is missing; false when the store cannot take it.
     bool open();

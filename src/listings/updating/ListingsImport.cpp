@@ -16,8 +16,8 @@ namespace {
 // memory stays bounded whatever the file's size.
 struct Batch
 {
-    std::vector<GuideChannel> channels;
-    std::vector<GuideProgramme> programmes;
+    std::vector<XmltvChannel> channels;
+    std::vector<XmltvProgramme> programmes;
     qint64 bytes = 0;     // of the input read so far
     qsizetype text = 0;   // UTF-16 code units of the records' texts
     size_t size() const { return channels.size() + programmes.size(); }
@@ -111,11 +111,11 @@ private:
 
 } // namespace
 
-GuideImportOutcome importGuide(QIODevice &file, GuideStore &store, const GuideStore::Source &source, qint64 now,
-                               const std::function<bool(qint64, int)> &progress)
+ListingsImportOutcome importListings(QIODevice &file, ListingsStore &store, const ListingsStore::Source &source, qint64 now,
+                                  const std::function<bool(qint64, int)> &progress)
 {
-    GuideImportOutcome outcome;
-    GuideStore::Import import(store, source.address, now);
+    ListingsImportOutcome outcome;
+    ListingsStore::Import import(store, source.address, now);
     if (!import.ok()) {
         outcome.error = QStringLiteral("无法写入节目单数据库。");
         return outcome;
@@ -130,14 +130,14 @@ GuideImportOutcome importGuide(QIODevice &file, GuideStore &store, const GuideSt
                 queue.push(std::exchange(batch, queue.fresh()));
         };
         XmltvReader::Sink sink;
-        sink.channel = [&](GuideChannel &&channel) {
+        sink.channel = [&](XmltvChannel &&channel) {
             batch.text += channel.id.size() + channel.icon.size() + channel.url.size();
             for (const QString &name : std::as_const(channel.names))
                 batch.text += name.size();
             batch.channels.push_back(std::move(channel));
             handOver();
         };
-        sink.programme = [&](GuideProgramme &&p) {
+        sink.programme = [&](XmltvProgramme &&p) {
             batch.text += p.channel.size() + p.title.size() + p.subTitle.size() + p.desc.size() + p.category.size()
                 + p.episodeNum.size() + p.icon.size();
             batch.programmes.push_back(std::move(p));
@@ -156,9 +156,9 @@ GuideImportOutcome importGuide(QIODevice &file, GuideStore &store, const GuideSt
     int programmes = 0;
     bool cancelled = false;
     while (std::optional<Batch> batch = queue.pop()) {
-        for (const GuideChannel &channel : batch->channels)
+        for (const XmltvChannel &channel : batch->channels)
             import.add(channel);
-        for (const GuideProgramme &programme : batch->programmes)
+        for (const XmltvProgramme &programme : batch->programmes)
             import.add(programme);
         programmes += int(batch->programmes.size());
         const qint64 bytes = batch->bytes;
@@ -177,7 +177,7 @@ GuideImportOutcome importGuide(QIODevice &file, GuideStore &store, const GuideSt
                                      : read.error;
         return outcome;
     }
-    GuideStore::Source record = source;
+    ListingsStore::Source record = source;
     record.imported = now;
     record.checked = now;
     record.channels = read.channels;

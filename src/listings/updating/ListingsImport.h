@@ -9,7 +9,7 @@ class QIODevice;
 
 // One source's file read into the store: the new guide replaces the source's old one in one
 // transaction, or, when the file is broken, nothing changes.
-struct GuideImportOutcome
+struct ListingsImportOutcome
 {
     bool ok = false;
     QString error;
@@ -18,5 +18,5 @@ struct GuideImportOutcome
     int skipped = 0;
 };
 
-GuideImportOutcome importGuide(QIODevice &file, GuideStore &store, const GuideStore::Source &source, qint64 now,
-                               const std::function<bool(qint64 bytes, int programmes)> &progress = {});
+ListingsImportOutcome importListings(QIODevice &file, ListingsStore &store, const ListingsStore::Source &source, qint64 now,
+                                  const std::function<bool(qint64 bytes, int programmes)> &progress = {});

@@ -11,9 +11,9 @@ const QString Section = QStringLiteral("XMLTV");
 QString key(int n) { return QStringLiteral("SOURCE%1").arg(n); }
 } // namespace
 
-GuideSources::GuideSources(QString programDir) : m_programDir(std::move(programDir)) {}
+ListingsSources::ListingsSources(QString programDir) : m_programDir(std::move(programDir)) {}
 
-QStringList GuideSources::list() const
+QStringList ListingsSources::list() const
 {
     const ProfileFile profile(m_programDir, File);
     QStringList sources;
@@ -27,7 +27,7 @@ QStringList GuideSources::list() const
     return sources;
 }
 
-bool GuideSources::store(const QStringList &sources, QString *why) const
+bool ListingsSources::store(const QStringList &sources, QString *why) const
 {
     const ProfileFile profile(m_programDir, File);
     QList<std::pair<QString, QString>> entries;
@@ -42,7 +42,7 @@ bool GuideSources::store(const QStringList &sources, QString *why) const
     return false;
 }
 
-int GuideSources::reminderLeadMinutes() const
+int ListingsSources::reminderLeadMinutes() const
 {
     const ProfileFile profile(m_programDir, File);
     bool ok = false;
@@ -50,13 +50,13 @@ int GuideSources::reminderLeadMinutes() const
     return ok && minutes >= 0 && minutes <= 24 * 60 ? minutes : DefaultReminderLeadMinutes;
 }
 
-bool GuideSources::isWebAddress(const QString &source)
+bool ListingsSources::isWebAddress(const QString &source)
 {
     return source.startsWith(QStringLiteral("http://"), Qt::CaseInsensitive)
         || source.startsWith(QStringLiteral("https://"), Qt::CaseInsensitive);
 }
 
-QString GuideSources::normalised(const QString &text)
+QString ListingsSources::normalised(const QString &text)
 {
     const QString trimmed = text.trimmed();
     if (isWebAddress(trimmed)) {

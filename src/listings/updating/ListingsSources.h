@@ -5,10 +5,10 @@
 // The user's XMLTV sources: web addresses or local files, kept in UserSettings.dat, section
 // XMLTV, keys SOURCE1, SOURCE2, … in order; and in the same section REMINDMINUTES, how long
 // before a programme its reminder comes.
-class GuideSources
+class ListingsSources
 {
 public:
-    explicit GuideSources(QString programDir);
+    explicit ListingsSources(QString programDir);
 
     QStringList list() const;
     // Stores the whole list; false (with the reason) when the file could not take it.

@@ -30,9 +30,9 @@ QString grouped(qint64 n)
 }
 } // namespace
 
-GuideUpdater::GuideUpdater(Settings settings, QObject *parent) : QObject(parent), m_settings(std::move(settings)) {}
+ListingsUpdater::ListingsUpdater(Settings settings, QObject *parent) : QObject(parent), m_settings(std::move(settings)) {}
 
-GuideUpdater::~GuideUpdater()
+ListingsUpdater::~ListingsUpdater()
 {
     m_cancel = true;
     if (m_reply)
@@ -44,7 +44,7 @@ GuideUpdater::~GuideUpdater()
         }
 }
 
-void GuideUpdater::inBackground(std::function<void()> work)
+void ListingsUpdater::inBackground(std::function<void()> work)
 {
     // The thread ends by itself after its last word to this thread; nobody here waits for it,
     // as it may still be copying the log into the database file.
@@ -61,25 +61,25 @@ void GuideUpdater::inBackground(std::function<void()> work)
     worker->start();
 }
 
-void GuideUpdater::update(const QStringList &sources)
+void ListingsUpdater::update(const QStringList &sources)
 {
     if (m_running)
         return;
     start(sources);
 }
 
-void GuideUpdater::updateStale(const QStringList &sources, qint64 maxAgeSeconds)
+void ListingsUpdater::updateStale(const QStringList &sources, qint64 maxAgeSeconds)
 {
     if (m_running || sources.isEmpty())
         return;
-    GuideStore store(m_settings.storePath);
+    ListingsStore store(m_settings.storePath);
     if (!store.open())
         return;
     QStringList stale;
     const qint64 now = m_settings.now();
     for (const QString &source : sources) {
         const auto record = store.source(source);
-        const bool fileChanged = !GuideSources::isWebAddress(source) && record
+        const bool fileChanged = !ListingsSources::isWebAddress(source) && record
             && QFileInfo(source).lastModified().toSecsSinceEpoch() > record->imported;
         if (!record || now - record->checked > maxAgeSeconds || fileChanged)
             stale << source;
@@ -93,7 +93,7 @@ void GuideUpdater::updateStale(const QStringList &sources, qint64 maxAgeSeconds)
     }
 }
 
-void GuideUpdater::start(const QStringList &sources)
+void ListingsUpdater::start(const QStringList &sources)
 {
     m_running = true;
     m_queue = sources;
@@ -107,27 +107,27 @@ void GuideUpdater::start(const QStringList &sources)
     next();
 }
 
-void GuideUpdater::next()
+void ListingsUpdater::next()
 {
     if (m_queue.isEmpty()) {
         finishRun();
         return;
     }
     const QString source = m_queue.takeFirst();
-    if (GuideSources::isWebAddress(source)) {
+    if (ListingsSources::isWebAddress(source)) {
         download(source);
     } else {
         import(Job{source, source, {}, {}});
     }
 }
 
-QString GuideUpdater::cacheFile(const QString &address) const
+QString ListingsUpdater::cacheFile(const QString &address) const
 {
     const QByteArray hash = QCryptographicHash::hash(address.toUtf8(), QCryptographicHash::Sha1).toHex().left(16);
     return QDir(m_settings.cacheDir).filePath(QStringLiteral("xmltv-") + QString::fromLatin1(hash));
 }
 
-void GuideUpdater::download(const QString &address)
+void ListingsUpdater::download(const QString &address)
 {
     if (!m_network)
         m_network = new QNetworkAccessManager(this);
@@ -137,7 +137,7 @@ void GuideUpdater::download(const QString &address)
     request.setHeader(QNetworkRequest::UserAgentHeader, QStringLiteral("Orvinta"));
     const QString cached = cacheFile(address);
     {
-        GuideStore store(m_settings.storePath);
+        ListingsStore store(m_settings.storePath);
         if (store.open() && QFileInfo::exists(cached))
             if (const auto record = store.source(address)) {
                 if (!record->etag.isEmpty())
@@ -171,7 +171,7 @@ void GuideUpdater::download(const QString &address)
         file->deleteLater();
         if (reply->error() == QNetworkReply::NoError && status == 304) {
             file->cancelWriting();
-            GuideStore store(m_settings.storePath);
+            ListingsStore store(m_settings.storePath);
             if (store.open())
                 store.markChecked(address, m_settings.now());
             next();
@@ -198,25 +198,25 @@ void GuideUpdater::download(const QString &address)
     });
 }
 
-void GuideUpdater::import(const Job &job)
+void ListingsUpdater::import(const Job &job)
 {
     const QString storePath = m_settings.storePath;
     const qint64 now = m_settings.now();
     emit progress(QStringLiteral("正在导入节目单……"));
     inBackground([this, job, storePath, now] {
-        GuideImportOutcome outcome;
-        GuideStore store(storePath);
+        ListingsImportOutcome outcome;
+        ListingsStore store(storePath);
         QFile file(job.file);
         if (!store.open(&outcome.error)) {
         } else if (!file.open(QIODevice::ReadOnly)) {
             outcome.error = QStringLiteral("无法读取 %1：%2").arg(job.file, file.errorString());
         } else {
-            GuideStore::Source record;
+            ListingsStore::Source record;
             record.address = job.source;
             record.etag = job.etag;
             record.lastModified = job.lastModified;
             int lastReported = 0;
-            outcome = importGuide(file, store, record, now, [&](qint64, int programmes) {
+            outcome = importListings(file, store, record, now, [&](qint64, int programmes) {
                 if (programmes - lastReported >= 5000) {
                     lastReported = programmes;
                     QMetaObject::invokeMethod(this, [this, programmes] {
@@ -252,12 +252,12 @@ void GuideUpdater::import(const Job &job)
     });
 }
 
-void GuideUpdater::sourceFailed(const QString &source, const QString &why)
+void ListingsUpdater::sourceFailed(const QString &source, const QString &why)
 {
     m_failures << QStringLiteral("%1：%2").arg(source, why);
 }
 
-void GuideUpdater::finishRun()
+void ListingsUpdater::finishRun()
 {
     QString text;
     if (m_imported > 0) {
@@ -281,11 +281,11 @@ void GuideUpdater::finishRun()
     rebuildSearchIndex();
 }
 
-void GuideUpdater::rebuildSearchIndex()
+void ListingsUpdater::rebuildSearchIndex()
 {
     const QString storePath = m_settings.storePath;
     inBackground([this, storePath] {
-        GuideStore store(storePath);
+        ListingsStore store(storePath);
         // Given up when the program ends; the next start builds it again.
         if (store.open())
             store.rebuildSearchIndex([this] { return m_cancel.load(); });

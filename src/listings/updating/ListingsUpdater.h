@@ -17,7 +17,7 @@ class QThread;
 // the cache folder, then every changed file is imported on a worker thread with its own
 // connection to the store, and the search index is rebuilt after the new guide is committed.
 // The user-interface thread never waits for any of it; it hears progress and outcome as text.
-class GuideUpdater : public QObject
+class ListingsUpdater : public QObject
 {
     Q_OBJECT
 public:
@@ -27,8 +27,8 @@ public:
         QString cacheDir;
         std::function<qint64()> now; // Unix seconds
     };
-    explicit GuideUpdater(Settings settings, QObject *parent = nullptr);
-    ~GuideUpdater() override;
+    explicit ListingsUpdater(Settings settings, QObject *parent = nullptr);
+    ~ListingsUpdater() override;
 
     // Every source (立即更新); a run in progress goes on and this one follows nothing.
     void update(const QStringList &sources);
