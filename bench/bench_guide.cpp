@@ -2,6 +2,7 @@
 // worker thread, the event loop ticking every 10 ms beside it and making a channel's page every
 // tenth tick), the memory it adds, then the pages made from the store. Prints one JSON object.
 #include "listings/pages/ListingsPages.h"
+#include "listings/pages/OwnAddress.h"
 #include "listings/store/ListingsStore.h"
 #include "listings/updating/ListingsUpdater.h"
 #include "listings/reading/XmltvReader.h"
@@ -125,7 +126,7 @@ int main(int argc, char *argv[])
         if (++ticks % 10 == 0) {
             QElapsedTimer page;
             page.start();
-            uiPages.render(ListingsPages::channelUrl(QStringLiteral("ch0.tv.cn"), day));
+            uiPages.render(OwnAddress::of(ChannelDayRequest{.channel = QStringLiteral("ch0.tv.cn"), .day = day}));
             slowestUiPage = std::max(slowestUiPage, page.nsecsElapsed());
         }
     });
@@ -154,7 +155,7 @@ int main(int argc, char *argv[])
     out[QStringLiteral("programmes")] = double(store.programmeCount());
     double worst = 0;
     out[QStringLiteral("day_page_ms")] = medianMs(std::min<int>(50, int(channels.size())), [&](int i) {
-        pages.render(ListingsPages::channelUrl(channels[i % channels.size()].id, day));
+        pages.render(OwnAddress::of(ChannelDayRequest{.channel = channels[i % channels.size()].id, .day = day}));
     }, &worst);
     out[QStringLiteral("day_page_worst_ms")] = worst;
     const QStringList queries[] = {{QStringLiteral("球"), QStringLiteral("新"), QStringLiteral("剧")},
@@ -165,7 +166,7 @@ int main(int argc, char *argv[])
         double slowest = 0;
         for (const QString &q : queries[k]) {
             double w = 0;
-            medianMs(5, [&](int) { pages.render(ListingsPages::searchUrl(q)); }, &w);
+            medianMs(5, [&](int) { pages.render(OwnAddress::of(SearchRequest{q})); }, &w);
             slowest = std::max(slowest, w);
         }
         out[QString::fromLatin1(names[k])] = slowest;

@@ -2,6 +2,7 @@
 
 #include "browser/BrowserWindow.h"
 #include "listings/Listings.h"
+#include "listings/pages/OwnAddress.h"
 #include "alerts/ProgrammeAlertWindow.h"
 
 #include <QDateTime>
@@ -44,7 +45,7 @@ void ReminderAlerts::tell(ReminderAlarm::Kind kind, const QList<Reminder> &remin
     for (const Reminder &r : reminders)
         lines << describe(r, true);
     announce(QStringLiteral("错过的提醒"), lines.join(u'\n'),
-               reminders.size() == 1 ? Listings::pageOf(reminders.first()) : ListingsPages::remindersUrl());
+               reminders.size() == 1 ? Listings::pageOf(reminders.first()) : OwnAddress::of(RemindersRequest{}));
 }
 
 void ReminderAlerts::announce(const QString &title, const QString &text, const QUrl &page)

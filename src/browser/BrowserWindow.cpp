@@ -6,6 +6,8 @@
 #include "web/WebView.h"
 #include "guides/GuideDay.h"
 #include "listings/Listings.h"
+#include "listings/pages/OwnAddress.h"
+#include "listings/pages/OwnScheme.h"
 #include "panel/LauncherPanel.h"
 #include "platform/AppServices.h"
 #include "platform/Clock.h"
@@ -358,14 +360,14 @@ void BrowserWindow::createGuideMenu()
         action->setObjectName(caption);
         connect(action, &QAction::triggered, this, operation);
     };
-    add(QStringLiteral("现在播出"), [this] { navigateTo(ListingsPages::nowUrl().toString(QUrl::FullyEncoded)); });
-    add(QStringLiteral("全部频道"), [this] { navigateTo(ListingsPages::channelsUrl().toString(QUrl::FullyEncoded)); });
-    add(QStringLiteral("我的提醒"), [this] { navigateTo(ListingsPages::remindersUrl().toString(QUrl::FullyEncoded)); });
+    add(QStringLiteral("现在播出"), [this] { navigateTo(OwnAddress::of(NowRequest{}).toString(QUrl::FullyEncoded)); });
+    add(QStringLiteral("全部频道"), [this] { navigateTo(OwnAddress::of(AllChannelsRequest{}).toString(QUrl::FullyEncoded)); });
+    add(QStringLiteral("我的提醒"), [this] { navigateTo(OwnAddress::of(RemindersRequest{}).toString(QUrl::FullyEncoded)); });
     add(QStringLiteral("搜索节目…"), [this] {
         const QString text = m_services.dialogs.inputBox(QStringLiteral("要找的节目名称（一个字也可以）："),
                                                          QStringLiteral("搜索节目"), QString());
         if (!text.trimmed().isEmpty())
-            navigateTo(ListingsPages::searchUrl(text.trimmed()).toString(QUrl::FullyEncoded));
+            navigateTo(OwnAddress::of(SearchRequest{text.trimmed()}).toString(QUrl::FullyEncoded));
     });
     menu->addSeparator();
     add(QStringLiteral("节目单来源…"), [this, guide] {
@@ -375,7 +377,7 @@ void BrowserWindow::createGuideMenu()
     add(QStringLiteral("立即更新"), [guide] { guide->updateNow(); });
 
     // 提醒我 and 取消 on the guide's pages are the program's to carry out, never a page's request.
-    m_webView->setOwnActions(ListingsPages::actions());
+    m_webView->setOwnActions(OwnAddress::actionPaths());
     connect(m_webView, &WebView::ownActionRequested, this, [this, guide](const QUrl &action) {
         showGuideStatus(guide->act(action));
         ignoringRefusal([this] { m_webView->Refresh(); });
@@ -391,7 +393,7 @@ void BrowserWindow::createGuideMenu()
     // 现在播出 is reloaded when a programme on it ends; the page itself runs no script.
     auto *nowPageTimer = new QTimer(this);
     nowPageTimer->setSingleShot(true);
-    auto onNowPage = [this] { return QUrl(m_webView->LocationURL()) == ListingsPages::nowUrl(); };
+    auto onNowPage = [this] { return QUrl(m_webView->LocationURL()) == OwnAddress::of(NowRequest{}); };
     connect(nowPageTimer, &QTimer::timeout, this, [this, onNowPage] {
         if (onNowPage())
             ignoringRefusal([this] { m_webView->Refresh(); });
@@ -410,7 +412,7 @@ void BrowserWindow::createGuideMenu()
     connect(&guide->updater(), &ListingsUpdater::finished, this, [this](const QString &text, bool imported) {
         showGuideStatus(text);
         // A guide page on view shows the new guide.
-        if (imported && QUrl(m_webView->LocationURL()).scheme() == QLatin1String(ListingsPages::Scheme))
+        if (imported && QUrl(m_webView->LocationURL()).scheme() == OwnScheme)
             ignoringRefusal([this] { m_webView->Refresh(); });
     });
 }

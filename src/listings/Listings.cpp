@@ -1,12 +1,17 @@
 #include "listings/Listings.h"
 
+#include "listings/pages/NowPage.h"
+#include "listings/pages/OwnAddress.h"
+#include "listings/reminders/ReminderActions.h"
+#include "listings/store/ListingsStore.h"
+#include "listings/store/ReminderTable.h"
+
 #include <QDateTime>
 #include <QFileInfo>
 
 namespace {
 constexpr qint64 StaleAfterSeconds = 12 * 3600;
-const QString Busy = QStringLiteral("正在更新节目单，请稍后再试。");
-}
+} // namespace
 
 Listings::Listings(Settings settings, QObject *parent)
     : QObject(parent),
@@ -70,7 +75,7 @@ QUrl Listings::localPageFor(const QString &entry, const QString &stationAddress)
         return {};
     if (!stationAddress.isEmpty())
         m_stationChannels.insert(stationAddress, channel);
-    return ListingsPages::channelUrl(channel, {}, stationAddress);
+    return OwnAddress::of(ChannelDayRequest{.channel = channel, .station = stationAddress});
 }
 
 std::optional<std::pair<QUrl, QString>> Listings::pageForStation(const QString &address)
@@ -105,63 +110,53 @@ std::optional<std::pair<QUrl, QString>> Listings::pageForStation(const QString &
     }
     if (!known)
         return std::nullopt;
-    return std::pair(ListingsPages::channelUrl(known->id, {}, address), known->name);
+    return std::pair(OwnAddress::of(ChannelDayRequest{.channel = known->id, .station = address}), known->name);
 }
 
-ReminderBook *Listings::reminders()
+std::optional<qint64> Listings::nowPageExpiry()
 {
-    if (!m_reminders && !m_remindersFailed) {
-        ListingsStore *guide = store();
-        auto book = guide ? std::make_unique<ReminderBook>(*guide) : nullptr;
-        if (book && book->open())
-            m_reminders = std::move(book);
-        else
-            m_remindersFailed = true;
-    }
-    return m_reminders.get();
+    ListingsStore *guide = store();
+    return guide ? ::nowPageExpiry(guide->nowAndNext(m_settings.now())) : std::nullopt;
+}
+
+ReminderTable *Listings::reminders()
+{
+    ListingsStore *guide = store();
+    return guide ? guide->reminders() : nullptr;
 }
 
 QUrl Listings::pageOf(const Reminder &reminder)
 {
-    return ListingsPages::channelUrl(reminder.channel, QDateTime::fromSecsSinceEpoch(reminder.start).date());
+    return OwnAddress::of(ChannelDayRequest{.channel = reminder.channel, .day = QDateTime::fromSecsSinceEpoch(reminder.start).date()});
 }
 
 QString Listings::act(const QUrl &url)
 {
-    ReminderBook *book = reminders();
-    if (!book)
+    ReminderTable *table = reminders();
+    if (!table)
         return QStringLiteral("无法设提醒：节目单数据库打不开。");
-    auto describe = [](const Reminder &r) {
-        return QStringLiteral("%1 %2 %3").arg(r.channelName, QDateTime::fromSecsSinceEpoch(r.start).toString(QStringLiteral("M月d日 HH:mm")), r.title);
-    };
-    QString said;
-    if (url.path() == u"remind") {
-        bool ok = false;
-        const qint64 start = ListingsPages::queryValue(url, "start").toLongLong(&ok);
-        if (!ok)
-            return QStringLiteral("无法设提醒：地址不完整。");
-        if (start <= m_settings.now())
-            return QStringLiteral("这个节目已经开始了。");
-        const auto reminder = book->add(ListingsPages::queryValue(url, "channel"), start, ListingsPages::queryValue(url, "title"));
-        if (!reminder)
-            return book->busy() ? Busy : QStringLiteral("无法设提醒：节目单里没有这个节目。");
-        said = QStringLiteral("已设提醒：%1（开播前 %2 分钟）").arg(describe(*reminder)).arg(m_sources.reminderLeadMinutes());
-    } else if (url.path() == u"cancel-reminder") {
-        const auto reminder = book->cancel(ListingsPages::queryValue(url, "id").toLongLong());
-        if (!reminder)
-            return book->busy() ? Busy : QStringLiteral("这个提醒已经取消了。");
-        said = QStringLiteral("已取消提醒：%1").arg(describe(*reminder));
-    } else {
-        return {};
-    }
-    m_alarm.check();
-    return said;
+    const std::optional<OwnRequest> request = OwnAddress::parse(url);
+    if (!request)
+        return QStringLiteral("无法设提醒：地址不完整。");
+    const ReminderOutcome outcome = std::visit(
+        OwnRequestCases{
+            [&](const RemindAction &action) {
+                return setReminder(*table, action, m_settings.now(), m_sources.reminderLeadMinutes());
+            },
+            [&](const CancelReminderAction &action) { return cancelReminder(*table, action); },
+            // A page's address is no action.
+            [](const auto &) { return ReminderOutcome{}; },
+        },
+        *request);
+    if (outcome.changed)
+        m_alarm.check();
+    return outcome.said;
 }
 
 void Listings::followMovedProgrammes()
 {
-    if (ReminderBook *book = reminders()) {
-        book->followGuide(m_settings.now());
+    if (ReminderTable *table = reminders()) {
+        table->followGuide(m_settings.now());
         m_alarm.check();
     }
 }

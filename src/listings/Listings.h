@@ -1,11 +1,9 @@
 #pragma once
 #include "listings/channels/ChannelMap.h"
 #include "listings/pages/ListingsPages.h"
-#include "listings/updating/ListingsSources.h"
-#include "listings/store/ListingsStore.h"
-#include "listings/updating/ListingsUpdater.h"
 #include "listings/reminders/ReminderAlarm.h"
-#include "listings/store/ReminderTable.h"
+#include "listings/updating/ListingsSources.h"
+#include "listings/updating/ListingsUpdater.h"
 
 #include <QDate>
 #include <QHash>
@@ -13,9 +11,15 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
+
+class ListingsStore;
+class ReminderTable;
+struct Reminder;
 
 // The XMLTV guide as the windows use it: the user's sources, the store (opened on first use, so
-// that start-up never waits for it), its pages and the updater. Built once in main.cpp.
+// that start-up never waits for it), its pages, the reminders and the updater. Built once in
+// main.cpp.
 class Listings : public QObject
 {
     Q_OBJECT
@@ -46,14 +50,14 @@ public:
     // The guide's page (for the guide day) and name of the channel whose station page is at this
     // address: one that a panel entry opened the guide for, or one the guide file names.
     std::optional<std::pair<QUrl, QString>> pageForStation(const QString &address);
-    // When the 现在播出 page is out of date.
-    std::optional<qint64> nowPageExpiry() const { return m_pages.nowPageExpiry(); }
+    // When the 现在播出 page shown now is out of date.
+    std::optional<qint64> nowPageExpiry();
 
-    // Carries out an action of the pages (ListingsPages::actions()) that the user clicked, and says
-    // what came of it in a line for the status bar.
+    // Carries out an action of the pages (OwnAddress::actionPaths()) that the user clicked, and
+    // says what came of it in a line for the status bar.
     QString act(const QUrl &url);
     // The reminders, in the store; null when it cannot be opened.
-    ReminderBook *reminders();
+    ReminderTable *reminders();
     ReminderAlarm &alarm() { return m_alarm; }
     // The channel's page for the day of a reminder's programme.
     static QUrl pageOf(const Reminder &reminder);
@@ -69,8 +73,6 @@ private:
     bool m_storeFailed = false;
     ListingsPages m_pages;
     ListingsUpdater m_updater;
-    std::unique_ptr<ReminderBook> m_reminders;
-    bool m_remindersFailed = false;
     ReminderAlarm m_alarm;
     QHash<QString, QString> m_stationChannels; // station page → guide channel, as the panel met them
 };

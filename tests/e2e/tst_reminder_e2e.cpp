@@ -2,7 +2,7 @@
 // told through the desktop's notification service (dunst on a private session bus, read back
 // with dunstctl) whose 打开节目单 opens the channel; without a service, through the program's own
 // window near the panel.
-#include "listings/pages/ListingsPages.h"
+#include "listings/pages/OwnAddress.h"
 #include "listings/store/ListingsStore.h"
 #include "listings/store/ReminderTable.h"
 #include "web/WebEngine.h"
@@ -88,7 +88,7 @@ private slots:
         window.resize(640, 480);
         WebView *web = webengine::create(&window);
         web->widget()->setGeometry(0, 0, 640, 480);
-        web->setOwnActions(ListingsPages::actions());
+        web->setOwnActions(OwnAddress::actionPaths());
         QSignalSpy actions(web, &WebView::ownActionRequested);
         window.show();
         m_server.setPage("/remind.html", pageClickingRemind("web"));
@@ -268,10 +268,9 @@ private:
         xdesktop::keys({QStringLiteral("ctrl+l")});
         xdesktop::keys(repeat(QStringLiteral("Tab"), 8));
         xdesktop::keys({Return});
-        ReminderBook book(store);
-        if (!xdesktop::waitUntil([&] { return book.open() && book.all().size() == 1; }, 20000))
+        if (!xdesktop::waitUntil([&] { return store.reminders() && store.reminders()->all().size() == 1; }, 20000))
             return fail("提醒我 set no reminder");
-        return book.all().first().title == u"足球之夜" ? true : fail("the reminder is for another programme");
+        return store.reminders()->all().first().title == u"足球之夜" ? true : fail("the reminder is for another programme");
     }
 
     static bool fail(const char *why)

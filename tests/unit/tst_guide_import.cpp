@@ -306,7 +306,7 @@ private slots:
         QVERIFY(importFile(QStringLiteral("offsets.xml"), QStringLiteral("b")).ok);
         QVERIFY(importFile(QStringLiteral("utc.xml"), QStringLiteral("a")).ok);
         QCOMPARE(m_store->programmeCount(), qint64(5 + 3));
-        QCOMPARE(m_store->source(QStringLiteral("a"))->programmes, 5);
+        QCOMPARE(m_store->source(QStringLiteral("a"))->counts.programmes, 5);
     }
 
     // Reading and storing run side by side: nothing is lost between them, a missing stop is

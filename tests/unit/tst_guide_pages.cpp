@@ -1,10 +1,12 @@
-#include "listings/channels/ChannelMap.h"
 #include "listings/Listings.h"
+#include "listings/channels/ChannelMap.h"
 #include "listings/channels/ChannelNames.h"
-#include "listings/updating/ListingsImport.h"
 #include "listings/pages/ListingsPages.h"
-#include "listings/updating/ListingsSources.h"
+#include "listings/pages/NowPage.h"
+#include "listings/pages/OwnAddress.h"
 #include "listings/store/ListingsStore.h"
+#include "listings/updating/ListingsImport.h"
+#include "listings/updating/ListingsSources.h"
 
 #include <QBuffer>
 #include <QStringEncoder>
@@ -65,11 +67,11 @@ private slots:
     void pagesAreInert_data()
     {
         QTest::addColumn<QUrl>("url");
-        QTest::newRow("channels") << ListingsPages::channelsUrl();
-        QTest::newRow("channels filtered") << ListingsPages::channelsUrl(QStringLiteral("<b>"));
-        QTest::newRow("channel") << ListingsPages::channelUrl(QStringLiteral("cctv5+.cn"), m_day);
-        QTest::newRow("search") << ListingsPages::searchUrl(QStringLiteral("足球"));
-        QTest::newRow("search for markup") << ListingsPages::searchUrl(QStringLiteral("<script>"));
+        QTest::newRow("channels") << OwnAddress::of(AllChannelsRequest{});
+        QTest::newRow("channels filtered") << OwnAddress::of(AllChannelsRequest{QStringLiteral("<b>")});
+        QTest::newRow("channel") << OwnAddress::of(ChannelDayRequest{.channel = QStringLiteral("cctv5+.cn"), .day = m_day});
+        QTest::newRow("search") << OwnAddress::of(SearchRequest{QStringLiteral("足球")});
+        QTest::newRow("search for markup") << OwnAddress::of(SearchRequest{QStringLiteral("<script>")});
         QTest::newRow("unknown") << QUrl(QStringLiteral("orvinta:nothing?<x>"));
     }
     void pagesAreInert()
@@ -86,7 +88,7 @@ private slots:
     {
         // No day given: the guide day; "+" in the id survives the address.
         m_day = QDate(2026, 12, 13);
-        const QString today = render(ListingsPages::channelUrl(QStringLiteral("cctv5+.cn")));
+        const QString today = render(OwnAddress::of(ChannelDayRequest{.channel = QStringLiteral("cctv5+.cn")}));
         QVERIFY(today.contains(QStringLiteral("2026年12月13日 星期日")));
         QVERIFY(today.contains(QStringLiteral("篮球")));
         QVERIFY(!today.contains(QStringLiteral("明日足球")));
@@ -98,19 +100,19 @@ private slots:
         QVERIFY(today.contains(QStringLiteral("day=2026-12-14")) && today.contains(QStringLiteral("day=2026-12-12")));
 
         m_day = QDate(2026, 12, 14);
-        const QString tomorrow = render(ListingsPages::channelUrl(QStringLiteral("cctv5+.cn")));
+        const QString tomorrow = render(OwnAddress::of(ChannelDayRequest{.channel = QStringLiteral("cctv5+.cn")}));
         QVERIFY(tomorrow.contains(QStringLiteral("明日足球")));
         QVERIFY(!tomorrow.contains(QStringLiteral("class=\"now\"")));
         m_day = QDate(2026, 12, 13);
 
-        QVERIFY(render(ListingsPages::channelUrl(QStringLiteral("news.cn")))
+        QVERIFY(render(OwnAddress::of(ChannelDayRequest{.channel = QStringLiteral("news.cn")}))
                     .contains(QStringLiteral("<a href=\"http://news.example.cn/\">新闻台</a>")));
-        QVERIFY(render(ListingsPages::channelUrl(QStringLiteral("missing.cn"))).contains(QStringLiteral("没有这个频道")));
+        QVERIFY(render(OwnAddress::of(ChannelDayRequest{.channel = QStringLiteral("missing.cn")})).contains(QStringLiteral("没有这个频道")));
     }
 
     void searchGroupsByDayAndChannel()
     {
-        const QString html = render(ListingsPages::searchUrl(QStringLiteral("足球")));
+        const QString html = render(OwnAddress::of(SearchRequest{QStringLiteral("足球")}));
         const qsizetype day13 = html.indexOf(QStringLiteral("<h2>2026年12月13日 星期日</h2>"));
         const qsizetype day14 = html.indexOf(QStringLiteral("<h2>2026年12月14日 星期一</h2>"));
         QVERIFY(day13 > 0 && day14 > day13);
@@ -118,17 +120,17 @@ private slots:
         QVERIFY(html.indexOf(QStringLiteral("明日足球")) > day14);
         // A form sends spaces as "+": the query has a space, not a plus.
         QVERIFY(render(QUrl(QStringLiteral("orvinta:search?q=%E8%B6%B3+%E7%90%83"))).contains(QStringLiteral("value=\"足 球\"")));
-        QVERIFY(render(ListingsPages::searchUrl(QStringLiteral("网球"))).contains(QStringLiteral("没有找到“网球”")));
+        QVERIFY(render(OwnAddress::of(SearchRequest{QStringLiteral("网球")})).contains(QStringLiteral("没有找到“网球”")));
         // From the guide day on.
         m_day = QDate(2026, 12, 14);
-        const QString tomorrow = render(ListingsPages::searchUrl(QStringLiteral("足球")));
+        const QString tomorrow = render(OwnAddress::of(SearchRequest{QStringLiteral("足球")}));
         m_day = QDate(2026, 12, 13);
         QVERIFY(tomorrow.contains(QStringLiteral("明日足球")) && !tomorrow.contains(QStringLiteral("足球新闻")));
     }
 
     void channelsFilter()
     {
-        const QString html = render(ListingsPages::channelsUrl(QStringLiteral("新闻")));
+        const QString html = render(OwnAddress::of(AllChannelsRequest{QStringLiteral("新闻")}));
         QVERIFY(html.contains(QStringLiteral("新闻台")));
         QVERIFY(!html.contains(QStringLiteral("CCTV-5+")));
         QVERIFY(html.contains(QStringLiteral("1 个频道")));
@@ -138,7 +140,7 @@ private slots:
     {
         ListingsPages pages(ListingsPages::Context{[] { return static_cast<ListingsStore *>(nullptr); },
                                                    [] { return QDate(2026, 12, 13); }, [] { return qint64(0); }});
-        QVERIFY(QString::fromUtf8(pages.render(ListingsPages::channelsUrl())).contains(QStringLiteral("无法打开节目单数据库")));
+        QVERIFY(QString::fromUtf8(pages.render(OwnAddress::of(AllChannelsRequest{}))).contains(QStringLiteral("无法打开节目单数据库")));
     }
 
     // Listings files spell a channel many ways; look-alikes stay apart, both ways round.
@@ -212,7 +214,9 @@ private slots:
         QVERIFY(!withSource->localPageFor(QStringLiteral("NEWS"), station).isEmpty());
         const auto page = withSource->pageForStation(station);
         QVERIFY(page);
-        QCOMPARE(ListingsPages::queryValue(page->first, "id"), QStringLiteral("news.cn"));
+        const auto request = OwnAddress::parse(page->first);
+        QVERIFY(request && std::holds_alternative<ChannelDayRequest>(*request));
+        QCOMPARE(std::get<ChannelDayRequest>(*request).channel, QStringLiteral("news.cn"));
         QCOMPARE(page->second, QStringLiteral("新闻台"));
         // The guide file's own address of the channel, a trailing slash aside.
         QCOMPARE(withSource->pageForStation(QStringLiteral("http://news.example.cn")).value_or(std::pair<QUrl, QString>()).second,
@@ -225,13 +229,13 @@ private slots:
         ListingsPages pages(ListingsPages::Context{[this] { return m_store.get(); }, [this] { return m_day; },
                                                    [this] { return m_now; },
                                                    [](const ListingsStore &) { return QStringList{QStringLiteral("news.cn")}; }});
-        const QString html = QString::fromUtf8(pages.render(ListingsPages::nowUrl()));
+        const QString html = QString::fromUtf8(pages.render(OwnAddress::of(NowRequest{})));
         // The panel's channels first; on air with how far it has run, and what comes next.
         QVERIFY(html.indexOf(QStringLiteral("新闻台")) < html.indexOf(QStringLiteral("CCTV-5+")));
         QVERIFY(html.contains(QStringLiteral("足球新闻 <span class=\"note\">10:00–11:00</span><br><progress max=\"100\" value=\"50\">")));
         QVERIFY(html.contains(QStringLiteral("<span class=\"note\">11:00</span> 篮球")));
         // It is out of date when the first of them ends.
-        QCOMPARE(pages.nowPageExpiry().value_or(0),
+        QCOMPARE(nowPageExpiry(m_store->nowAndNext(m_now)).value_or(0),
                  QDateTime(QDate(2026, 12, 13), QTime(11, 0), QTimeZone("Asia/Shanghai")).toSecsSinceEpoch());
     }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include "listings/reading/ListingsCounts.h"
 #include "listings/reading/XmltvRecords.h"
 
 #include <QString>
@@ -23,15 +24,12 @@ public:
         std::function<bool(qint64)> progress;
     };
 
-    struct Result
+    struct Result : ListingsCounts
     {
         bool ok = false;
         QString error;        // why the file was refused, in Chinese, with line and column
         qint64 line = 0;
         qint64 column = 0;
-        int channels = 0;
-        int programmes = 0;
-        int skipped = 0;      // programmes without a usable start, channel or title
     };
 
     // The parser may hold this much memory at most; a longer token (a huge attribute) fails.

@@ -19,14 +19,14 @@ void ReminderAlarm::check(bool first)
     if (!m_started)
         return;
     m_timer.stop();
-    ReminderBook *book = m_settings.book();
-    if (!book)
+    ReminderTable *table = m_settings.reminders();
+    if (!table)
         return;
     const qint64 now = m_settings.now();
     const qint64 lead = m_settings.leadMinutes() * qint64(60);
     QList<Reminder> soon, missed;
     std::optional<qint64> next;
-    for (const Reminder &r : book->all(true)) {
+    for (const Reminder &r : table->all(true)) {
         if (m_told.contains(r.id))
             continue;
         if (r.start - lead > now) {
@@ -40,7 +40,7 @@ void ReminderAlarm::check(bool first)
         m_told.insert(r.id);
     }
     // Marked before they are shown: a reminder is never told twice, not after a restart either.
-    book->markAlerted(missed + soon);
+    table->markAlerted(missed + soon);
     if (!missed.isEmpty())
         emit alert(Kind::Missed, missed);
     if (!soon.isEmpty())

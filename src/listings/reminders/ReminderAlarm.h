@@ -18,7 +18,7 @@ public:
     enum class Kind { Soon, Missed };
     struct Settings
     {
-        std::function<ReminderBook *()> book; // null when the guide cannot be opened
+        std::function<ReminderTable *()> reminders; // null when the guide cannot be opened
         std::function<qint64()> now;          // Unix seconds
         std::function<int()> leadMinutes;
     };

@@ -1,5 +1,6 @@
 #include "listings/store/ListingsStore.h"
 
+#include "listings/store/ReminderTable.h"
 #include "listings/store/SearchTokenizer.h"
 #include "listings/store/SqlStatement.h"
 
@@ -7,8 +8,6 @@
 #include <QFileInfo>
 
 namespace {
-
-constexpr qint64 Week = 7 * 24 * 3600;
 
 const char *const Schema = R"sql(
 PRAGMA page_size = 8192;
@@ -30,6 +29,13 @@ CREATE TABLE IF NOT EXISTS meta(key TEXT PRIMARY KEY, value INTEGER);
 CREATE TABLE IF NOT EXISTS search_order(rank INTEGER PRIMARY KEY, programme INTEGER NOT NULL, start INTEGER NOT NULL);
 CREATE INDEX IF NOT EXISTS search_order_start ON search_order(start);
 CREATE VIRTUAL TABLE IF NOT EXISTS programme_search USING fts5(title, sub_title, description, content='', tokenize='orvinta');
+)sql";
+
+// Made where it is missing when the reminders are first used.
+const char *const ReminderSchema = R"sql(
+CREATE TABLE IF NOT EXISTS reminder(
+  id INTEGER PRIMARY KEY, channel TEXT NOT NULL, channel_name TEXT NOT NULL, start INTEGER NOT NULL, stop INTEGER,
+  title TEXT NOT NULL, moved_from INTEGER, alerted INTEGER NOT NULL DEFAULT 0, UNIQUE(channel, start, title));
 )sql";
 
 using Statement = SqlStatement;
@@ -60,6 +66,7 @@ ListingsStore::ListingsStore(QString path) : m_path(std::move(path)) {}
 
 ListingsStore::~ListingsStore()
 {
+    m_reminders.reset();
     sqlite3_close_v2(m_db);
 }
 
@@ -93,12 +100,9 @@ bool ListingsStore::exec(const char *sql) const
     return sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
-sqlite3_stmt *ListingsStore::prepare(const char *sql) const
+SqlStatement ListingsStore::prepare(const char *sql) const
 {
-    sqlite3_stmt *statement = nullptr;
-    if (!m_db || sqlite3_prepare_v2(m_db, sql, -1, &statement, nullptr) != SQLITE_OK)
-        return nullptr;
-    return statement;
+    return SqlStatement(m_db, sql);
 }
 
 QString ListingsStore::lastError() const
@@ -113,132 +117,6 @@ qint64 ListingsStore::generation(const char *key) const
         return 0;
     row.bindAt(1, QString::fromLatin1(key));
     return row.nextRow() ? row.integerAt(0) : 0;
-}
-
-ListingsStore::Import::Import(ListingsStore &store, const QString &source, qint64 now)
-    : m_store(store), m_oldest(now - Week)
-{
-    // The commit leaves the copy of the new guide from the log into the database to checkpoint(),
-    // so that the pages show it without waiting for that copy.
-    if (!store.m_db || !store.exec("PRAGMA wal_autocheckpoint = 0") || !store.exec("BEGIN IMMEDIATE"))
-        return;
-    // Rows name their source by its number.
-    Statement addSource(store.prepare("INSERT OR IGNORE INTO source(address) VALUES(?1)"));
-    Statement sourceId(store.prepare("SELECT id FROM source WHERE address = ?1"));
-    if (!addSource || !sourceId)
-        return;
-    addSource.bindAt(1, source);
-    sourceId.bindAt(1, source);
-    if (sqlite3_step(addSource.handle()) != SQLITE_DONE || !sourceId.nextRow())
-        return;
-    m_sourceId = sourceId.integerAt(0);
-    Statement clearProgrammes(store.prepare("DELETE FROM programme WHERE source = ?1"));
-    Statement clearChannels(store.prepare("DELETE FROM channel WHERE source = ?1"));
-    if (!clearProgrammes || !clearChannels)
-        return;
-    clearProgrammes.bindAt(1, m_sourceId);
-    clearChannels.bindAt(1, m_sourceId);
-    if (sqlite3_step(clearProgrammes.handle()) != SQLITE_DONE || sqlite3_step(clearChannels.handle()) != SQLITE_DONE)
-        return;
-    m_channel = store.prepare("INSERT OR REPLACE INTO channel(id, name, names, icon, url, source) VALUES(?1, ?2, ?3, ?4, ?5, ?6)");
-    m_programme = store.prepare(
-        "INSERT INTO programme(channel, start, stop, title, sub_title, description, category, episode_num, icon, source)"
-        " VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)");
-    m_ok = m_channel && m_programme;
-}
-
-ListingsStore::Import::~Import()
-{
-    sqlite3_finalize(m_channel);
-    sqlite3_finalize(m_programme);
-    if (!m_done && m_store.m_db && !sqlite3_get_autocommit(m_store.m_db))
-        m_store.exec("ROLLBACK");
-    if (m_store.m_db)
-        m_store.exec("PRAGMA wal_autocheckpoint = 1000");
-}
-
-void ListingsStore::Import::add(const XmltvChannel &channel)
-{
-    if (!m_ok)
-        return;
-    Statement::bindText(m_channel, 1, channel.id);
-    Statement::bindText(m_channel, 2, channel.names.value(0, channel.id));
-    Statement::bindText(m_channel, 3, channel.names.join(u'\n'));
-    Statement::bindText(m_channel, 4, channel.icon);
-    Statement::bindText(m_channel, 5, channel.url);
-    sqlite3_bind_int64(m_channel, 6, m_sourceId);
-    m_ok = sqlite3_step(m_channel) == SQLITE_DONE;
-    sqlite3_reset(m_channel);
-}
-
-void ListingsStore::Import::add(const XmltvProgramme &p)
-{
-    if (!m_ok)
-        return;
-    if (p.stop.value_or(p.start) < m_oldest) {
-        ++m_dropped;
-        return;
-    }
-    // The texts go into one reused buffer that SQLite reads in place: no allocation per row.
-    const QString *texts[] = {&p.channel, &p.title, &p.subTitle, &p.desc, &p.category, &p.episodeNum, &p.icon};
-    constexpr int columns[] = {1, 4, 5, 6, 7, 8, 9};
-    qsizetype space = 0;
-    for (const QString *text : texts)
-        space += m_encoder.requiredSpace(text->size());
-    if (m_buffer.size() < space)
-        m_buffer.resize(space * 2);
-    char *out = m_buffer.data();
-    m_encoder.resetState();
-    for (int i = 0; i < 7; ++i) {
-        char *end = m_encoder.appendToBuffer(out, *texts[i]);
-        sqlite3_bind_text(m_programme, columns[i], out, int(end - out), SQLITE_STATIC);
-        out = end;
-    }
-    sqlite3_bind_int64(m_programme, 2, p.start);
-    if (p.stop) {
-        sqlite3_bind_int64(m_programme, 3, *p.stop);
-    } else {
-        sqlite3_bind_null(m_programme, 3);
-        m_missingStops = true;
-    }
-    sqlite3_bind_int64(m_programme, 10, m_sourceId);
-    m_ok = sqlite3_step(m_programme) == SQLITE_DONE;
-    sqlite3_reset(m_programme);
-}
-
-bool ListingsStore::Import::commit(const Source &record)
-{
-    if (!m_ok)
-        return false;
-    // A programme without a stop runs until the next one of its channel.
-    Statement fillStops(m_store.prepare(
-        "UPDATE programme SET stop = (SELECT min(n.start) FROM programme n"
-        " WHERE n.channel = programme.channel AND n.start > programme.start)"
-        " WHERE stop IS NULL AND source = ?1"));
-    Statement saveSource(m_store.prepare(
-        "UPDATE source SET etag = ?2, last_modified = ?3, checked = ?4, imported = ?5, channels = ?6,"
-        " programmes = ?7, skipped = ?8 WHERE id = ?1"));
-    if (!fillStops || !saveSource)
-        return false;
-    fillStops.bindAt(1, m_sourceId);
-    if (m_missingStops && sqlite3_step(fillStops.handle()) != SQLITE_DONE)
-        return false;
-    saveSource.bindAt(1, m_sourceId);
-    saveSource.bindAt(2, record.etag);
-    saveSource.bindAt(3, record.lastModified);
-    saveSource.bindAt(4, record.checked);
-    saveSource.bindAt(5, record.imported);
-    saveSource.bindAt(6, qint64(record.channels));
-    saveSource.bindAt(7, qint64(record.programmes));
-    saveSource.bindAt(8, qint64(record.skipped));
-    if (sqlite3_step(saveSource.handle()) != SQLITE_DONE)
-        return false;
-    if (!m_store.exec("INSERT INTO meta(key, value) VALUES('guide', 1)"
-                      " ON CONFLICT(key) DO UPDATE SET value = value + 1")
-        || !m_store.exec("COMMIT"))
-        return false;
-    m_done = true;
-    return true;
 }
 
 bool ListingsStore::checkpoint()
@@ -369,7 +247,7 @@ std::optional<ListingsStore::Source> ListingsStore::source(const QString &addres
     if (!row.nextRow())
         return std::nullopt;
     return Source{row.textAt(0), row.textAt(1), row.textAt(2), row.integerAt(3), row.integerAt(4),
-                  int(row.integerAt(5)), int(row.integerAt(6)), int(row.integerAt(7))};
+                  {int(row.integerAt(5)), int(row.integerAt(6)), int(row.integerAt(7))}};
 }
 
 bool ListingsStore::markChecked(const QString &address, qint64 when)
@@ -379,7 +257,7 @@ bool ListingsStore::markChecked(const QString &address, qint64 when)
         return false;
     update.bindAt(1, address);
     update.bindAt(2, when);
-    return sqlite3_step(update.handle()) == SQLITE_DONE;
+    return update.execute();
 }
 
 int ListingsStore::channelCount() const
@@ -407,7 +285,7 @@ QList<ListingsStore::NowAndNext> ListingsStore::nowAndNext(qint64 now) const
     for (const Channel &channel : channels(false)) {
         NowAndNext row{channel.id, channel.name, std::nullopt, std::nullopt};
         for (Statement *query : {&onAir, &next}) {
-            sqlite3_reset(query->handle());
+            query->reset();
             query->bindAt(1, channel.id);
             query->bindAt(2, now);
             if (query->nextRow())
@@ -416,4 +294,11 @@ QList<ListingsStore::NowAndNext> ListingsStore::nowAndNext(qint64 now) const
         list.append(row);
     }
     return list;
+}
+
+ReminderTable *ListingsStore::reminders()
+{
+    if (!m_reminders && m_db && exec(ReminderSchema))
+        m_reminders.reset(new ReminderTable(m_db));
+    return m_reminders.get();
 }

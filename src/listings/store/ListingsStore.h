@@ -1,15 +1,17 @@
 #pragma once
+#include "listings/reading/ListingsCounts.h"
 #include "listings/reading/XmltvRecords.h"
 
 #include <QList>
 #include <QString>
-#include <QStringEncoder>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
+class ReminderTable;
+class SqlStatement;
 struct sqlite3;
-struct sqlite3_stmt;
 
 // The guide in SQLite (guide.sqlite in the user's data folder). One connection per thread; WAL,
 // so readers keep seeing the committed guide while an import writes. Schema (stable, for other
@@ -17,6 +19,8 @@ struct sqlite3_stmt;
 // url, source), programme(id, channel, start, stop, title, sub_title, description, category,
 // episode_num, icon, source) with times as Unix seconds (UTC), source(id, address, etag,
 // last_modified, checked, imported, channels, programmes, skipped); source columns hold source.id.
+// The connection stays inside: a source's new guide goes in through StoreImport, the user's
+// reminders through reminders().
 class ListingsStore
 {
 public:
@@ -28,8 +32,6 @@ public:
     // Opens (and creates) the file; false with a reason when it cannot.
     bool open(QString *error = nullptr);
     bool isOpen() const { return m_db != nullptr; }
-    // The open connection, for the tables that live beside the guide (reminders).
-    sqlite3 *connection() const { return m_db; }
     // How long the connection waits for a file another connection holds.
     static constexpr int BusyTimeoutMs = 5000;
     QString path() const { return m_path; }
@@ -55,38 +57,7 @@ public:
         QString lastModified;
         qint64 checked = 0;   // last time it was fetched or found unchanged
         qint64 imported = 0;
-        int channels = 0;
-        int programmes = 0;
-        int skipped = 0;
-    };
-
-    // One source's guide replaced as one transaction: readers see the old one until commit()
-    // and keep it when the import is abandoned. Programmes that ended more than a week before
-    // `now` are left out. The commit does not copy the log into the database: call checkpoint()
-    // after it, off the user-interface thread.
-    class Import
-    {
-    public:
-        Import(ListingsStore &store, const QString &source, qint64 now);
-        ~Import(); // rolls back unless committed
-        bool ok() const { return m_ok; }
-        void add(const XmltvChannel &channel);
-        void add(const XmltvProgramme &programme);
-        int dropped() const { return m_dropped; }
-        bool commit(const Source &record);
-
-    private:
-        ListingsStore &m_store;
-        qint64 m_sourceId = 0;
-        qint64 m_oldest;
-        bool m_ok = false;
-        bool m_done = false;
-        int m_dropped = 0;
-        bool m_missingStops = false;
-        QStringEncoder m_encoder{QStringEncoder::Utf8};
-        QByteArray m_buffer;
-        sqlite3_stmt *m_channel = nullptr;
-        sqlite3_stmt *m_programme = nullptr;
+        ListingsCounts counts; // of the file last imported
     };
 
     // Every channel by name; with the number of its programmes when asked (a scan of the index).
@@ -120,12 +91,17 @@ public:
     int channelCount() const;
     qint64 programmeCount() const;
 
+    // The user's reminders, in a table of this file; null while it cannot be made there.
+    ReminderTable *reminders();
+
 private:
+    friend class StoreImport;
     bool exec(const char *sql) const;
-    sqlite3_stmt *prepare(const char *sql) const;
+    SqlStatement prepare(const char *sql) const;
     qint64 generation(const char *key) const;
     QString lastError() const;
 
     QString m_path;
     sqlite3 *m_db = nullptr;
+    std::unique_ptr<ReminderTable> m_reminders;
 };

@@ -7,12 +7,6 @@ namespace {
 
 constexpr qint64 Day = 24 * 3600;
 
-const char *const Schema = R"sql(
-CREATE TABLE IF NOT EXISTS reminder(
-  id INTEGER PRIMARY KEY, channel TEXT NOT NULL, channel_name TEXT NOT NULL, start INTEGER NOT NULL, stop INTEGER,
-  title TEXT NOT NULL, moved_from INTEGER, alerted INTEGER NOT NULL DEFAULT 0, UNIQUE(channel, start, title));
-)sql";
-
 #define REMINDER_COLUMNS "id, channel, channel_name, start, stop, title, moved_from, alerted"
 
 Reminder reminderFrom(const SqlStatement &row)
@@ -22,11 +16,9 @@ Reminder reminderFrom(const SqlStatement &row)
     r.channel = row.textAt(1);
     r.channelName = row.textAt(2);
     r.start = row.integerAt(3);
-    if (!row.isNullAt(4))
-        r.stop = row.integerAt(4);
+    r.stop = row.optionalIntegerAt(4);
     r.title = row.textAt(5);
-    if (!row.isNullAt(6))
-        r.movedFrom = row.integerAt(6);
+    r.movedFrom = row.optionalIntegerAt(6);
     r.alerted = row.integerAt(7) != 0;
     return r;
 }
@@ -53,14 +45,7 @@ private:
 
 } // namespace
 
-ReminderBook::ReminderBook(const ListingsStore &store) : m_db(store.connection()) {}
-
-bool ReminderBook::open()
-{
-    return m_db && sqlite3_exec(m_db, Schema, nullptr, nullptr, nullptr) == SQLITE_OK;
-}
-
-std::optional<Reminder> ReminderBook::add(const QString &channel, qint64 start, const QString &title)
+std::optional<Reminder> ReminderTable::add(const QString &channel, qint64 start, const QString &title)
 {
     SqlStatement programme(m_db, "SELECT p.stop, coalesce(c.name, p.channel) FROM programme p LEFT JOIN channel c "
                                  "ON c.id = p.channel WHERE p.channel = ? AND p.start = ? AND p.title = ? LIMIT 1");
@@ -77,11 +62,13 @@ std::optional<Reminder> ReminderBook::add(const QString &channel, qint64 start, 
     insert.bindAt(1, channel);
     insert.bindAt(2, programme.textAt(1));
     insert.bindAt(3, start);
-    if (!programme.isNullAt(0))
-        insert.bindAt(4, programme.integerAt(0));
+    insert.bindAt(4, programme.optionalIntegerAt(0));
     insert.bindAt(5, title);
-    if (!write(insert))
+    m_busy = false;
+    if (!insert.execute()) {
+        m_busy = insert.wasBusy();
         return std::nullopt;
+    }
     SqlStatement stored(m_db, "SELECT " REMINDER_COLUMNS " FROM reminder WHERE channel = ? AND start = ? AND title = ?");
     stored.bindAt(1, channel);
     stored.bindAt(2, start);
@@ -91,7 +78,7 @@ std::optional<Reminder> ReminderBook::add(const QString &channel, qint64 start, 
     return reminderFrom(stored);
 }
 
-std::optional<Reminder> ReminderBook::cancel(qint64 id)
+std::optional<Reminder> ReminderTable::cancel(qint64 id)
 {
     SqlStatement found(m_db, "SELECT " REMINDER_COLUMNS " FROM reminder WHERE id = ?");
     found.bindAt(1, id);
@@ -101,36 +88,38 @@ std::optional<Reminder> ReminderBook::cancel(qint64 id)
     const BriefWait wait(m_db);
     SqlStatement erase(m_db, "DELETE FROM reminder WHERE id = ?");
     erase.bindAt(1, id);
-    if (!write(erase))
+    m_busy = false;
+    if (!erase.execute()) {
+        m_busy = erase.wasBusy();
         return std::nullopt;
+    }
     return reminder;
 }
 
-QList<Reminder> ReminderBook::all(bool waitingOnly) const
+QList<Reminder> ReminderTable::all(bool waitingOnly) const
 {
     SqlStatement query(m_db, waitingOnly ? "SELECT " REMINDER_COLUMNS " FROM reminder WHERE alerted = 0 ORDER BY start, id"
                                          : "SELECT " REMINDER_COLUMNS " FROM reminder ORDER BY start, id");
     return reminders(query);
 }
 
-bool ReminderBook::markAlerted(const QList<Reminder> &told)
+bool ReminderTable::markAlerted(const QList<Reminder> &told)
 {
     const BriefWait wait(m_db);
     SqlStatement mark(m_db, "UPDATE reminder SET alerted = 1 WHERE id = ?");
     bool ok = bool(mark);
     for (const Reminder &r : told) {
-        sqlite3_reset(mark.handle());
         mark.bindAt(1, r.id);
-        ok = write(mark) && ok;
+        const bool done = mark.execute();
+        m_busy = !done && mark.wasBusy();
+        ok = done && ok;
     }
     return ok;
 }
 
-QList<Reminder> ReminderBook::followGuide(qint64 now)
+QList<Reminder> ReminderTable::followGuide(qint64 now)
 {
     QList<Reminder> moved;
-    if (!m_db)
-        return moved;
     const BriefWait wait(m_db);
     if (sqlite3_exec(m_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) {
         m_busy = true;
@@ -149,13 +138,13 @@ QList<Reminder> ReminderBook::followGuide(qint64 now)
         return moved;
     }
     for (Reminder r : all(true)) {
-        sqlite3_reset(same.handle());
+        same.reset();
         same.bindAt(1, r.channel);
         same.bindAt(2, r.start);
         same.bindAt(3, r.title);
         if (same.nextRow())
             continue;
-        sqlite3_reset(nearest.handle());
+        nearest.reset();
         nearest.bindAt(1, r.channel);
         nearest.bindAt(2, r.title);
         nearest.bindAt(3, r.start - Day);
@@ -165,17 +154,13 @@ QList<Reminder> ReminderBook::followGuide(qint64 now)
             continue; // gone from the guide: the reminder keeps its time
         const qint64 oldStart = r.start;
         r.start = nearest.integerAt(0);
-        r.stop = nearest.isNullAt(1) ? std::nullopt : std::optional(nearest.integerAt(1));
+        r.stop = nearest.optionalIntegerAt(1);
         r.movedFrom = r.movedFrom.value_or(oldStart);
-        sqlite3_reset(update.handle());
         update.bindAt(1, r.start);
-        if (r.stop)
-            update.bindAt(2, *r.stop);
-        else
-            sqlite3_bind_null(update.handle(), 2);
+        update.bindAt(2, r.stop);
         update.bindAt(3, oldStart);
         update.bindAt(4, r.id);
-        if (update.execute() && sqlite3_changes(m_db) == 1)
+        if (update.execute() && update.changes() == 1)
             moved << r;
     }
     if (sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
@@ -183,12 +168,4 @@ QList<Reminder> ReminderBook::followGuide(qint64 now)
         return {};
     }
     return moved;
-}
-
-bool ReminderBook::write(SqlStatement &statement)
-{
-    const bool done = statement.execute();
-    const int code = sqlite3_errcode(m_db);
-    m_busy = !done && (code == SQLITE_BUSY || code == SQLITE_LOCKED);
-    return done;
 }

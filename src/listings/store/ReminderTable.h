@@ -4,8 +4,6 @@
 
 #include <optional>
 
-class ListingsStore;
-class SqlStatement;
 struct sqlite3;
 
 // A programme the user asked to be reminded of, as the guide had it.
@@ -21,17 +19,13 @@ struct Reminder
     bool alerted = false;            // the user has been told
 };
 
-// The user's reminders, kept in the guide's database (table reminder, on the store's connection)
-// so that they survive restarts and re-imports: a reminder names its programme by channel, start
-// and title, not by the row that a re-import replaces.
-class ReminderBook
+// The user's reminders, kept in the guide's database (table reminder, on the store's connection;
+// ListingsStore::reminders() hands it out) so that they survive restarts and re-imports: a
+// reminder names its programme by channel, start and title, not by the row that a re-import
+// replaces.
+class ReminderTable
 {
 public:
-    explicit ReminderBook(const ListingsStore &store);
-
-    // Makes the table where it is missing; false when the store cannot take it.
-    bool open();
-
     // Writes wait a tenth of a second at most for the guide's file (an import may hold it) and
     // fail after that.
     // Sets a reminder for the guide's programme of the channel with this start and title; none
@@ -52,7 +46,8 @@ public:
     bool busy() const { return m_busy; }
 
 private:
-    bool write(SqlStatement &statement);
+    friend class ListingsStore;
+    explicit ReminderTable(sqlite3 *db) : m_db(db) {}
 
     sqlite3 *m_db;
     bool m_busy = false;

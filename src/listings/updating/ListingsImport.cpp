@@ -1,6 +1,7 @@
 #include "listings/updating/ListingsImport.h"
 
 #include "listings/reading/XmltvReader.h"
+#include "listings/store/StoreImport.h"
 
 #include <condition_variable>
 #include <deque>
@@ -111,11 +112,11 @@ private:
 
 } // namespace
 
-ListingsImportOutcome importListings(QIODevice &file, ListingsStore &store, const ListingsStore::Source &source, qint64 now,
-                                  const std::function<bool(qint64, int)> &progress)
+ListingsImportOutcome importListings(QIODevice &file, ListingsStore &store, const ListingsStore::Source &source,
+                                     qint64 now, const std::function<bool(qint64, int)> &progress)
 {
     ListingsImportOutcome outcome;
-    ListingsStore::Import import(store, source.address, now);
+    StoreImport import(store, source.address, now);
     if (!import.ok()) {
         outcome.error = QStringLiteral("无法写入节目单数据库。");
         return outcome;
@@ -180,16 +181,13 @@ ListingsImportOutcome importListings(QIODevice &file, ListingsStore &store, cons
     ListingsStore::Source record = source;
     record.imported = now;
     record.checked = now;
-    record.channels = read.channels;
-    record.programmes = read.programmes - import.dropped();
-    record.skipped = read.skipped;
+    record.counts = read;
+    record.counts.programmes -= import.dropped();
     if (!import.commit(record)) {
         outcome.error = QStringLiteral("无法写入节目单数据库。");
         return outcome;
     }
     outcome.ok = true;
-    outcome.channels = record.channels;
-    outcome.programmes = record.programmes;
-    outcome.skipped = record.skipped;
+    static_cast<ListingsCounts &>(outcome) = record.counts;
     return outcome;
 }

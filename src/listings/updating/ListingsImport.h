@@ -1,4 +1,5 @@
 #pragma once
+#include "listings/reading/ListingsCounts.h"
 #include "listings/store/ListingsStore.h"
 
 #include <QString>
@@ -9,14 +10,12 @@ class QIODevice;
 
 // One source's file read into the store: the new guide replaces the source's old one in one
 // transaction, or, when the file is broken, nothing changes.
-struct ListingsImportOutcome
+// Reading and inserting run on two threads side by side; `progress` hears from the writing one.
+struct ListingsImportOutcome : ListingsCounts
 {
     bool ok = false;
     QString error;
-    int channels = 0;
-    int programmes = 0;
-    int skipped = 0;
 };
 
-ListingsImportOutcome importListings(QIODevice &file, ListingsStore &store, const ListingsStore::Source &source, qint64 now,
-                                  const std::function<bool(qint64 bytes, int programmes)> &progress = {});
+ListingsImportOutcome importListings(QIODevice &file, ListingsStore &store, const ListingsStore::Source &source,
+                                     qint64 now, const std::function<bool(qint64 bytes, int programmes)> &progress = {});

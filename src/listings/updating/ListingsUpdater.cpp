@@ -98,8 +98,8 @@ void ListingsUpdater::start(const QStringList &sources)
     m_running = true;
     m_queue = sources;
     m_failures.clear();
-    m_channels = m_skipped = m_imported = 0;
-    m_programmes = 0;
+    m_total = {};
+    m_imported = 0;
     if (sources.isEmpty()) {
         finishRun();
         return;
@@ -238,9 +238,7 @@ void ListingsUpdater::import(const Job &job)
             }
             if (outcome.ok) {
                 ++m_imported;
-                m_channels += outcome.channels;
-                m_programmes += outcome.programmes;
-                m_skipped += outcome.skipped;
+                m_total += outcome;
             } else {
                 sourceFailed(job.source, outcome.error);
             }
@@ -261,9 +259,9 @@ void ListingsUpdater::finishRun()
 {
     QString text;
     if (m_imported > 0) {
-        text = QStringLiteral("节目单已更新：%1 个频道，%2 个节目").arg(grouped(m_channels), grouped(m_programmes));
-        if (m_skipped > 0)
-            text += QStringLiteral("；跳过 %1 个").arg(grouped(m_skipped));
+        text = QStringLiteral("节目单已更新：%1 个频道，%2 个节目").arg(grouped(m_total.channels), grouped(m_total.programmes));
+        if (m_total.skipped > 0)
+            text += QStringLiteral("；跳过 %1 个").arg(grouped(m_total.skipped));
     } else if (m_failures.isEmpty()) {
         text = QStringLiteral("节目单没有变化。");
     }

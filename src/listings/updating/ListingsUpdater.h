@@ -1,4 +1,6 @@
 #pragma once
+#include "listings/reading/ListingsCounts.h"
+
 #include <QObject>
 #include <QList>
 #include <QPointer>
@@ -70,8 +72,6 @@ private:
     bool m_running = false;
     QStringList m_queue;
     QStringList m_failures;
-    int m_channels = 0;
-    qint64 m_programmes = 0;
-    int m_skipped = 0;
+    ListingsCounts m_total; // of the sources imported in this run
     int m_imported = 0;
 };
