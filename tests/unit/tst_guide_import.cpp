@@ -1,6 +1,6 @@
-#include "listings/GuideImport.h"
-#include "listings/GuideStore.h"
-#include "listings/XmltvTime.h"
+#include "listings/updating/ListingsImport.h"
+#include "listings/store/ListingsStore.h"
+#include "listings/reading/XmltvTime.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -91,9 +91,9 @@ QByteArray longGuide(int programmes, bool broken)
     return xml + (broken ? "<programme" : "</tv>\n");
 }
 
-GuideStore::Source source(const QString &address)
+ListingsStore::Source source(const QString &address)
 {
-    GuideStore::Source record;
+    ListingsStore::Source record;
     record.address = address;
     return record;
 }
@@ -112,14 +112,14 @@ class TestGuideImport : public QObject
 
 private:
     QTemporaryDir m_dir;
-    std::unique_ptr<GuideStore> m_store;
+    std::unique_ptr<ListingsStore> m_store;
 
-    GuideImportOutcome importFile(const QString &name, const QString &source = QStringLiteral("test"))
+    ListingsImportOutcome importFile(const QString &name, const QString &source = QStringLiteral("test"))
     {
         QFile file(Fixtures + name);
         if (!file.open(QIODevice::ReadOnly))
             qFatal("fixture %s missing", qPrintable(name));
-        return importGuide(file, *m_store, ::source(source), Now);
+        return importListings(file, *m_store, ::source(source), Now);
     }
     QStringList titles(const QString &channel)
     {
@@ -134,7 +134,7 @@ private slots:
     {
         QVERIFY(m_dir.isValid());
         QFile::remove(m_dir.filePath(QStringLiteral("guide.sqlite")));
-        m_store = std::make_unique<GuideStore>(m_dir.filePath(QStringLiteral("guide.sqlite")));
+        m_store = std::make_unique<ListingsStore>(m_dir.filePath(QStringLiteral("guide.sqlite")));
         QString error;
         QVERIFY2(m_store->open(&error), qPrintable(error));
     }
@@ -283,7 +283,7 @@ private slots:
     {
         const long before = peakResidentKiB();
         EndlessAttribute input(100 * 1024 * 1024);
-        const auto outcome = importGuide(input, *m_store, source(QStringLiteral("x")), Now);
+        const auto outcome = importListings(input, *m_store, source(QStringLiteral("x")), Now);
         QVERIFY(!outcome.ok);
         QVERIFY2(outcome.error.contains(QStringLiteral("过大")), qPrintable(outcome.error));
         QVERIFY2(peakResidentKiB() - before < 80 * 1024, "the parser kept the attribute");
@@ -294,7 +294,7 @@ private slots:
     {
         const long before = peakResidentKiB();
         LongDescriptions input(2000); // 120 MB of descriptions, 240 MB as Qt's strings
-        const auto outcome = importGuide(input, *m_store, source(QStringLiteral("x")), Now);
+        const auto outcome = importListings(input, *m_store, source(QStringLiteral("x")), Now);
         QVERIFY2(outcome.ok, qPrintable(outcome.error));
         QCOMPARE(m_store->programmeCount(), qint64(0)); // all too old to keep: only read and handed over
         QVERIFY2(peakResidentKiB() - before < 80 * 1024, "the long texts piled up between the threads");
@@ -306,7 +306,7 @@ private slots:
         QVERIFY(importFile(QStringLiteral("offsets.xml"), QStringLiteral("b")).ok);
         QVERIFY(importFile(QStringLiteral("utc.xml"), QStringLiteral("a")).ok);
         QCOMPARE(m_store->programmeCount(), qint64(5 + 3));
-        QCOMPARE(m_store->source(QStringLiteral("a"))->programmes, 5);
+        QCOMPARE(m_store->source(QStringLiteral("a"))->counts.programmes, 5);
     }
 
     // Reading and storing run side by side: nothing is lost between them, a missing stop is
@@ -330,8 +330,8 @@ private slots:
         QBuffer input;
         input.setData(::longGuide(Count, broken));
         QVERIFY(input.open(QIODevice::ReadOnly));
-        const auto outcome = importGuide(input, *m_store, source(QStringLiteral("long")), Now,
-                                         [&](qint64, int stored) { return cancelAfter == 0 || stored < cancelAfter; });
+        const auto outcome = importListings(input, *m_store, source(QStringLiteral("long")), Now,
+                                            [&](qint64, int stored) { return cancelAfter == 0 || stored < cancelAfter; });
         if (!error.isEmpty()) {
             QVERIFY(!outcome.ok);
             QVERIFY2(outcome.error.contains(error), qPrintable(outcome.error));
@@ -356,7 +356,7 @@ private slots:
         QFile file(Fixtures + QStringLiteral("utc.xml"));
         QVERIFY(file.open(QIODevice::ReadOnly));
         const qint64 twoWeeksLater = utc("2026-12-27T00:00:00Z");
-        const auto outcome = importGuide(file, *m_store, source(QStringLiteral("a")), twoWeeksLater);
+        const auto outcome = importListings(file, *m_store, source(QStringLiteral("a")), twoWeeksLater);
         QVERIFY(outcome.ok);
         QCOMPARE(m_store->programmeCount(), qint64(0));
     }
