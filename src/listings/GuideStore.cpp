@@ -85,6 +85,15 @@ bool GuideStore::open(QString *error)
         m_db = nullptr;
         return false;
     }
+    // An index made with another folding would disagree with the plain scan: until it is made
+    // again (the updater does so when it finds it out of date), search scans.
+    if (generation("fold") != SearchFoldVersion) {
+        const QByteArray sql = "BEGIN IMMEDIATE; DELETE FROM meta WHERE key = 'search';"
+                               " INSERT OR REPLACE INTO meta(key, value) VALUES('fold', "
+            + QByteArray::number(SearchFoldVersion) + "); COMMIT;";
+        if (!exec(sql.constData()))
+            exec("ROLLBACK");
+    }
     return true;
 }
 

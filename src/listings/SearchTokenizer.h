@@ -10,5 +10,8 @@ struct sqlite3;
 // one and two Chinese characters included, from an index read in order.
 bool registerSearchTokenizer(sqlite3 *db);
 
+// Goes up whenever the folding changes: an index made with another folding is made again.
+constexpr int SearchFoldVersion = 2;
+
 // A text as the tokenizer sees it, letters only, folded; for the plain scan while the index is rebuilt.
 QString searchFolded(const QString &text);
