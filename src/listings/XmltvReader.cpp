@@ -430,8 +430,10 @@ void XMLCALL onEntityDeclaration(void *data, const XML_Char *, int, const XML_Ch
 }
 
 // The encoding the XML declaration names, lower-case, or empty.
-QByteArray declaredEncoding(const QByteArray &head)
+QByteArray declaredEncoding(QByteArray head)
 {
+    if (head.startsWith("\xef\xbb\xbf"))
+        head.remove(0, 3);
     if (!head.startsWith("<?xml"))
         return {};
     const qsizetype end = head.indexOf("?>");
