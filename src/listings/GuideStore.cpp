@@ -299,12 +299,11 @@ QList<GuideStore::Programme> GuideStore::search(const QString &query, qint64 fro
             " WHERE programme_search MATCH ?1"
             " AND s.rowid >= coalesce((SELECT min(rank) FROM search_order WHERE start >= ?2), 9223372036854775807)"
             " ORDER BY s.rowid LIMIT ?3"));
-        if (!rows)
-            return found;
         // One phrase: the tokenizer makes it the pairs of the query's letters.
-        QString phrase = query;
-        phrase.replace(u'"', QStringLiteral("\"\""));
-        rows.bindAt(1, u'"' + phrase + u'"');
+        const QString phrase = searchPhrase(query);
+        if (!rows || phrase.isEmpty())
+            return found;
+        rows.bindAt(1, phrase);
         rows.bindAt(2, from);
         rows.bindAt(3, qint64(limit));
         while (rows.nextRow())

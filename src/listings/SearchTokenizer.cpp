@@ -134,6 +134,12 @@ QString searchFolded(const QString &text)
     return QString::fromUtf8(foldedUtf8(utf8.constData(), int(utf8.size())));
 }
 
+QString searchPhrase(const QString &query)
+{
+    const QString folded = searchFolded(query);
+    return folded.isEmpty() ? QString() : u'"' + folded + u'"';
+}
+
 bool registerSearchTokenizer(sqlite3 *db)
 {
     fts5_api *api = nullptr;

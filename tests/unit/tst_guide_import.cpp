@@ -591,6 +591,7 @@ private slots:
         QTest::newRow("not adjacent") << "新播" << QStringList{};
         QTest::newRow("quotes are text") << "\"新闻\" OR 足" << QStringList{};
         QTest::newRow("nothing to look for") << "，。" << QStringList{};
+        QTest::newRow("a NUL in the query") << u"新"_qs + QChar(0) + u"闻联"_qs << QStringList{"新闻联播"};
     }
     // Invisible format characters are nothing to search, in the index and the plain scan alike.
     void formatCharactersFoldAway_data()
