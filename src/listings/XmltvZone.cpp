@@ -113,9 +113,8 @@ QTimeZone namedZone(QByteArrayView name)
     return lastZone;
 }
 
-} // namespace
-
-std::optional<int> XmltvZone::abbreviationOffset(QByteArrayView text)
+// The offset of an abbreviation in seconds east of UTC; nothing for any other text.
+std::optional<int> abbreviationOffset(QByteArrayView text)
 {
     if (text.isEmpty() || text.size() > 4)
         return std::nullopt;
@@ -135,10 +134,13 @@ std::optional<int> XmltvZone::abbreviationOffset(QByteArrayView text)
     return std::nullopt;
 }
 
-bool XmltvZone::isListedName(QByteArrayView text)
+// A zone name of the system's database, told without touching a file.
+bool isListedName(QByteArrayView text)
 {
     return looksLikeZoneName(text) && listedNames().contains(text.toByteArray());
 }
+
+} // namespace
 
 std::optional<XmltvZone> XmltvZone::parse(QByteArrayView text)
 {

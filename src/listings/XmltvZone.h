@@ -16,11 +16,6 @@ public:
     // Unix seconds of a local date and time (valid ones) in this zone.
     qint64 toSecsSinceEpoch(QDate date, QTime time) const;
 
-    // The offset of an abbreviation in seconds east of UTC; nothing for any other text.
-    static std::optional<int> abbreviationOffset(QByteArrayView text);
-    // Whether the text is a zone name of the system's database (checked without touching a file).
-    static bool isListedName(QByteArrayView text);
-
 private:
     int m_offset = 0; // seconds east of UTC when there is no named zone
     QTimeZone m_named;
