@@ -85,11 +85,15 @@ run_fuzzers() {
   local target failed=0
   for target in xmltv_reader xmltv_time search_tokenizer; do
     local corpus="$fuzz/corpus/$target" options=(-max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048)
+    local seeds=("$source_dir/tests/fuzz/seeds/$target")
     mkdir -p "$corpus"
-    [ "$target" != xmltv_reader ] || options+=(-dict="$source_dir/tests/fuzz/xmltv.dict")
+    if [ "$target" = xmltv_reader ]; then
+      options+=(-dict="$source_dir/tests/fuzz/xmltv.dict")
+      seeds+=("$source_dir/tests/fixtures/xmltv") # the unit tests' guides, hostile ones included
+    fi
     echo "Fuzzing $target for ${seconds}s"
-    if ! "$fuzz/fuzz_$target" "${options[@]}" -artifact_prefix="$fuzz/crash-$target-" "$corpus" \
-        "$source_dir/tests/fuzz/seeds/$target" >"$fuzz/$target.log" 2>&1; then
+    if ! "$fuzz/fuzz_$target" "${options[@]}" -artifact_prefix="$fuzz/crash-$target-" "$corpus" "${seeds[@]}" \
+        >"$fuzz/$target.log" 2>&1; then
       tail -n 40 "$fuzz/$target.log" >&2
       echo "fuzz_$target failed: the input is in $fuzz/crash-$target-*" >&2
       failed=1
