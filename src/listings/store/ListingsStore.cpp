@@ -92,6 +92,15 @@ bool ListingsStore::open(QString *error)
         m_db = nullptr;
         return false;
     }
+    // An index made with another folding would disagree with the plain scan: until it is made
+    // again (the updater does so when it finds it out of date), search scans.
+    if (generation("fold") != SearchFoldVersion) {
+        const QByteArray sql = "BEGIN IMMEDIATE; DELETE FROM meta WHERE key = 'search';"
+                               " INSERT OR REPLACE INTO meta(key, value) VALUES('fold', "
+            + QByteArray::number(SearchFoldVersion) + "); COMMIT;";
+        if (!exec(sql.constData()))
+            exec("ROLLBACK");
+    }
     return true;
 }
 
@@ -168,12 +177,11 @@ QList<ListingsStore::Programme> ListingsStore::search(const QString &query, qint
             " WHERE programme_search MATCH ?1"
             " AND s.rowid >= coalesce((SELECT min(rank) FROM search_order WHERE start >= ?2), 9223372036854775807)"
             " ORDER BY s.rowid LIMIT ?3"));
-        if (!rows)
-            return found;
         // One phrase: the tokenizer makes it the pairs of the query's letters.
-        QString phrase = query;
-        phrase.replace(u'"', QStringLiteral("\"\""));
-        rows.bindAt(1, u'"' + phrase + u'"');
+        const QString phrase = searchPhrase(query);
+        if (!rows || phrase.isEmpty())
+            return found;
+        rows.bindAt(1, phrase);
         rows.bindAt(2, from);
         rows.bindAt(3, qint64(limit));
         while (rows.nextRow())
