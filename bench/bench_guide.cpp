@@ -1,10 +1,11 @@
 // The guide's figures for one XMLTV file: the import as the program runs it (the updater on its
 // worker thread, the event loop ticking every 10 ms beside it and making a channel's page every
 // tenth tick), the memory it adds, then the pages made from the store. Prints one JSON object.
-#include "listings/GuidePages.h"
-#include "listings/GuideStore.h"
-#include "listings/GuideUpdater.h"
-#include "listings/XmltvReader.h"
+#include "listings/pages/ListingsPages.h"
+#include "listings/pages/OwnAddress.h"
+#include "listings/store/ListingsStore.h"
+#include "listings/updating/ListingsUpdater.h"
+#include "listings/reading/XmltvReader.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -93,19 +94,19 @@ int main(int argc, char *argv[])
         // The reading alone, nothing stored: how much of the import is the parser's.
         QFile input(file);
         input.open(QIODevice::ReadOnly);
-        XmltvReader::Sink sink{[](GuideChannel &&) {}, [](GuideProgramme &&) {}, [](qint64) { return true; }};
+        XmltvReader::Sink sink{[](XmltvChannel &&) {}, [](XmltvProgramme &&) {}, [](qint64) { return true; }};
         QElapsedTimer t;
         t.start();
         XmltvReader().read(input, sink);
         out[QStringLiteral("read_only_ms")] = double(t.nsecsElapsed()) / 1e6;
     }
     const long before = residentKiB();
-    GuideUpdater updater(GuideUpdater::Settings{storePath, dir.filePath(QStringLiteral("cache")), [now] { return now; }});
+    ListingsUpdater updater(ListingsUpdater::Settings{storePath, dir.filePath(QStringLiteral("cache")), [now] { return now; }});
     // The user-interface thread reads the guide meanwhile, as the program's pages do: its own
     // connection, opened before the update starts (as the program's check at start does).
-    GuideStore uiStore(storePath);
+    ListingsStore uiStore(storePath);
     uiStore.open();
-    GuidePages uiPages(GuidePages::Context{[&uiStore] { return &uiStore; }, [day] { return day; }, [now] { return now; }});
+    ListingsPages uiPages(ListingsPages::Context{[&uiStore] { return &uiStore; }, [day] { return day; }, [now] { return now; }});
     int ticks = 0;
     qint64 slowestUiPage = 0;
     QElapsedTimer clock;
@@ -125,15 +126,15 @@ int main(int argc, char *argv[])
         if (++ticks % 10 == 0) {
             QElapsedTimer page;
             page.start();
-            uiPages.render(GuidePages::channelUrl(QStringLiteral("ch0.tv.cn"), day));
+            uiPages.render(OwnAddress::of(ChannelDayRequest{.channel = QStringLiteral("ch0.tv.cn"), .day = day}));
             slowestUiPage = std::max(slowestUiPage, page.nsecsElapsed());
         }
     });
-    QObject::connect(&updater, &GuideUpdater::finished, [&](const QString &text, bool) {
+    QObject::connect(&updater, &ListingsUpdater::finished, [&](const QString &text, bool) {
         out[QStringLiteral("import_ms")] = double(clock.nsecsElapsed()) / 1e6;
         out[QStringLiteral("outcome")] = text;
     });
-    QObject::connect(&updater, &GuideUpdater::searchIndexReady, [&] {
+    QObject::connect(&updater, &ListingsUpdater::searchIndexReady, [&] {
         out[QStringLiteral("index_ms")] = double(clock.nsecsElapsed()) / 1e6;
         app.quit();
     });
@@ -147,14 +148,14 @@ int main(int argc, char *argv[])
     out[QStringLiteral("ui_largest_gap_waited_ms")] = double(largestGapTimes.waited) / 1000;
     out[QStringLiteral("import_added_peak_mib")] = double(peakKiB() - before) / 1024.0;
 
-    GuideStore store(storePath);
+    ListingsStore store(storePath);
     store.open();
-    GuidePages pages(GuidePages::Context{[&store] { return &store; }, [day] { return day; }, [now] { return now; }});
+    ListingsPages pages(ListingsPages::Context{[&store] { return &store; }, [day] { return day; }, [now] { return now; }});
     const auto channels = store.channels();
     out[QStringLiteral("programmes")] = double(store.programmeCount());
     double worst = 0;
     out[QStringLiteral("day_page_ms")] = medianMs(std::min<int>(50, int(channels.size())), [&](int i) {
-        pages.render(GuidePages::channelUrl(channels[i % channels.size()].id, day));
+        pages.render(OwnAddress::of(ChannelDayRequest{.channel = channels[i % channels.size()].id, .day = day}));
     }, &worst);
     out[QStringLiteral("day_page_worst_ms")] = worst;
     const QStringList queries[] = {{QStringLiteral("球"), QStringLiteral("新"), QStringLiteral("剧")},
@@ -165,7 +166,7 @@ int main(int argc, char *argv[])
         double slowest = 0;
         for (const QString &q : queries[k]) {
             double w = 0;
-            medianMs(5, [&](int) { pages.render(GuidePages::searchUrl(q)); }, &w);
+            medianMs(5, [&](int) { pages.render(OwnAddress::of(SearchRequest{q})); }, &w);
             slowest = std::max(slowest, w);
         }
         out[QString::fromLatin1(names[k])] = slowest;

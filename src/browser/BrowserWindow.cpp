@@ -1,11 +1,13 @@
 #include "browser/BrowserWindow.h"
 
 #include "browser/GoButton.h"
-#include "browser/GuideSourcesDialog.h"
+#include "browser/ListingsSourcesDialog.h"
 #include "browser/StatusCell.h"
 #include "web/WebView.h"
 #include "guides/GuideDay.h"
-#include "listings/Guide.h"
+#include "listings/Listings.h"
+#include "listings/pages/OwnAddress.h"
+#include "listings/pages/OwnScheme.h"
 #include "panel/LauncherPanel.h"
 #include "platform/AppServices.h"
 #include "platform/Clock.h"
@@ -348,7 +350,7 @@ void BrowserWindow::createKeyboard()
 
 void BrowserWindow::createGuideMenu()
 {
-    Guide *guide = m_services.guide;
+    Listings *guide = m_services.listings;
     if (!guide)
         return;
     QMenu *menu = menuBar()->addMenu(QStringLiteral("节目单"));
@@ -358,24 +360,24 @@ void BrowserWindow::createGuideMenu()
         action->setObjectName(caption);
         connect(action, &QAction::triggered, this, operation);
     };
-    add(QStringLiteral("现在播出"), [this] { navigateTo(GuidePages::nowUrl().toString(QUrl::FullyEncoded)); });
-    add(QStringLiteral("全部频道"), [this] { navigateTo(GuidePages::channelsUrl().toString(QUrl::FullyEncoded)); });
-    add(QStringLiteral("我的提醒"), [this] { navigateTo(GuidePages::remindersUrl().toString(QUrl::FullyEncoded)); });
+    add(QStringLiteral("现在播出"), [this] { navigateTo(OwnAddress::of(NowRequest{}).toString(QUrl::FullyEncoded)); });
+    add(QStringLiteral("全部频道"), [this] { navigateTo(OwnAddress::of(AllChannelsRequest{}).toString(QUrl::FullyEncoded)); });
+    add(QStringLiteral("我的提醒"), [this] { navigateTo(OwnAddress::of(RemindersRequest{}).toString(QUrl::FullyEncoded)); });
     add(QStringLiteral("搜索节目…"), [this] {
         const QString text = m_services.dialogs.inputBox(QStringLiteral("要找的节目名称（一个字也可以）："),
                                                          QStringLiteral("搜索节目"), QString());
         if (!text.trimmed().isEmpty())
-            navigateTo(GuidePages::searchUrl(text.trimmed()).toString(QUrl::FullyEncoded));
+            navigateTo(OwnAddress::of(SearchRequest{text.trimmed()}).toString(QUrl::FullyEncoded));
     });
     menu->addSeparator();
     add(QStringLiteral("节目单来源…"), [this, guide] {
-        GuideSourcesDialog dialog(guide->sources(), m_services.dialogs, this);
+        ListingsSourcesDialog dialog(guide->sources(), m_services.dialogs, this);
         dialog.exec();
     });
     add(QStringLiteral("立即更新"), [guide] { guide->updateNow(); });
 
     // 提醒我 and 取消 on the guide's pages are the program's to carry out, never a page's request.
-    m_webView->setOwnActions(GuidePages::actions());
+    m_webView->setOwnActions(OwnAddress::actionPaths());
     connect(m_webView, &WebView::ownActionRequested, this, [this, guide](const QUrl &action) {
         showGuideStatus(guide->act(action));
         ignoringRefusal([this] { m_webView->Refresh(); });
@@ -391,7 +393,7 @@ void BrowserWindow::createGuideMenu()
     // 现在播出 is reloaded when a programme on it ends; the page itself runs no script.
     auto *nowPageTimer = new QTimer(this);
     nowPageTimer->setSingleShot(true);
-    auto onNowPage = [this] { return QUrl(m_webView->LocationURL()) == GuidePages::nowUrl(); };
+    auto onNowPage = [this] { return QUrl(m_webView->LocationURL()) == OwnAddress::of(NowRequest{}); };
     connect(nowPageTimer, &QTimer::timeout, this, [this, onNowPage] {
         if (onNowPage())
             ignoringRefusal([this] { m_webView->Refresh(); });
@@ -406,11 +408,11 @@ void BrowserWindow::createGuideMenu()
         }
     });
 
-    connect(&guide->updater(), &GuideUpdater::progress, this, [this](const QString &text) { showGuideStatus(text); });
-    connect(&guide->updater(), &GuideUpdater::finished, this, [this](const QString &text, bool imported) {
+    connect(&guide->updater(), &ListingsUpdater::progress, this, [this](const QString &text) { showGuideStatus(text); });
+    connect(&guide->updater(), &ListingsUpdater::finished, this, [this](const QString &text, bool imported) {
         showGuideStatus(text);
         // A guide page on view shows the new guide.
-        if (imported && QUrl(m_webView->LocationURL()).scheme() == QLatin1String(GuidePages::Scheme))
+        if (imported && QUrl(m_webView->LocationURL()).scheme() == OwnScheme)
             ignoringRefusal([this] { m_webView->Refresh(); });
     });
 }
@@ -457,8 +459,8 @@ void BrowserWindow::load()
     setWindowTitle(QStringLiteral("Browser - ") + m_webView->LocationName());
     m_statusTimer->start();
     // Sources not checked for half a day are brought up to date once the window is up.
-    if (Guide *guide = m_services.guide)
-        QTimer::singleShot(0, guide, &Guide::updateIfStale);
+    if (Listings *guide = m_services.listings)
+        QTimer::singleShot(0, guide, &Listings::updateIfStale);
 }
 
 void BrowserWindow::placeWebViewAtOpening()
@@ -518,7 +520,7 @@ void BrowserWindow::refreshStatus()
     const QString title = m_webView->LocationName();
     const QDateTime now = m_services.clock.now();
     const bool guideNews = !m_guideStatus.isEmpty()
-        && (m_services.guide->updater().isRunning() || now < m_guideStatusUntil);
+        && (m_services.listings->updater().isRunning() || now < m_guideStatusUntil);
     m_statusCells[0]->setText(m_webView->Busy() ? QStringLiteral("忙...") : guideNews ? m_guideStatus : title);
     m_statusCells[1]->setText(statusDateTime(now));
     setWindowTitle(QStringLiteral("Browser - ") + title);

@@ -2,7 +2,7 @@
 
 #include "web/WebView.h"
 #include "guides/GuideCatalogue.h"
-#include "listings/Guide.h"
+#include "listings/Listings.h"
 #include "panel/MenuTree.h"
 #include "platform/AppServices.h"
 #include "platform/Failure.h"
@@ -28,7 +28,7 @@ PanelMenus::PanelMenus(const AppServices &services, WebView &webView, QWidget *o
       m_webView(webView),
       m_guides(services.programDir, webView, services.dialogs, services.guideDay),
       m_customSlots(services.programDir, webView, services.dialogs),
-      m_guide(services.guide)
+      m_listings(services.listings)
 {
     setObjectName(u"PanelMenus"_s);
     QList<QMenu *> open; // open[d] is the submenu that items of depth d + 1 go into
@@ -82,10 +82,10 @@ void PanelMenus::chooseGuide(const GuideEntry &entry)
 {
     // With a guide that knows the entry's channel, its own page for the guide day, headed by a
     // link to the station's page; otherwise the station's page as ever.
-    if (m_guide) {
+    if (m_listings) {
         QString station;
         if (!failureOf([&] { station = m_guides.address(entry); })) {
-            const QUrl local = m_guide->localPageFor(entry.controlName, station);
+            const QUrl local = m_listings->localPageFor(entry.controlName, station);
             if (!local.isEmpty()) {
                 // The program's own address: nothing to refuse.
                 (void)failureOf([&] { m_webView.Navigate(local.toString(QUrl::FullyEncoded)); });

@@ -14,7 +14,7 @@ class WebView;
 
 // The panel's four pop-up menus, built from the menu tree. Each entry's action is connected to
 // what it does as it is built: a guide entry, a custom slot or a site.
-class Guide;
+class Listings;
 
 class PanelMenus : public QObject
 {
@@ -40,7 +40,7 @@ private:
     WebView &m_webView;
     GuideChooser m_guides;
     CustomSlots m_customSlots;
-    Guide *m_guide; // none in tests without a guide
+    Listings *m_listings; // none in tests without a guide
     QHash<QString, QMenu *> m_menus;
     QHash<QString, QAction *> m_actions;
     QHash<int, QAction *> m_customSlotActions; // by slot number

@@ -9,7 +9,7 @@ class GuideDay;
 class MenuPopper;
 class WebView;
 class QWidget;
-class Guide;
+class Listings;
 
 // What the windows are given instead of reaching for globals; built in main.cpp, faked in tests.
 struct AppServices
@@ -21,5 +21,5 @@ struct AppServices
     GuideDay &guideDay; // the day the dated entries ask for; the browser's status bar menu sets it
     MenuPopper &menus;
     std::function<WebView *(QWidget *parent)> createWebView;
-    Guide *guide = nullptr; // the XMLTV guide; none in tests that do not need it
+    Listings *listings = nullptr; // the XMLTV guide; none in tests that do not need it
 };

@@ -3,7 +3,7 @@
 #include "web/WebEngine.h"
 #include "guides/GuideCatalogue.h"
 #include "guides/GuideDay.h"
-#include "listings/Guide.h"
+#include "listings/Listings.h"
 #include "platform/AppServices.h"
 #include "platform/Clock.h"
 #include "platform/CursorBlinkTimeout.h"
@@ -60,14 +60,14 @@ int program::run(QApplication &app)
     QtMenuPopper menus;
     const QString programDir = QCoreApplication::applicationDirPath();
     // The guide's store lies beside the user's other files; downloads are a cache.
-    Guide guide(Guide::Settings{programDir,
-                                ProfileLocation(programDir).writeDirectory() + QStringLiteral("/guide.sqlite"),
-                                QStandardPaths::writableLocation(QStandardPaths::CacheLocation),
-                                [&clock] { return clock.now().toSecsSinceEpoch(); },
-                                [&guideDay] { return guideDay.date(); }, panelEntries()});
-    webengine::serveOwnPages([&guide](const QUrl &url) { return guide.page(url); });
+    Listings listings(Listings::Settings{programDir,
+                                         ProfileLocation(programDir).writeDirectory() + QStringLiteral("/guide.sqlite"),
+                                         QStandardPaths::writableLocation(QStandardPaths::CacheLocation),
+                                         [&clock] { return clock.now().toSecsSinceEpoch(); },
+                                         [&guideDay] { return guideDay.date(); }, panelEntries()});
+    webengine::serveOwnPages([&listings](const QUrl &url) { return listings.page(url); });
     AppServices services{programDir, dialogs, processes, clock, guideDay, menus, &webengine::create};
-    services.guide = &guide;
+    services.listings = &listings;
 
     StartupChain chain(services, &StartupChain::endProgramAtOnce);
     chain.setWhileReminding(&webengine::warmUp);

@@ -6,7 +6,7 @@
 #include "startup/ReminderWindow.h"
 #include "startup/SplashWindow.h"
 
-#include "listings/Guide.h"
+#include "listings/Listings.h"
 #include "platform/AppServices.h"
 
 #include <QApplication>
@@ -94,8 +94,8 @@ void StartupChain::handOver()
     m_browser->load();
     m_browser->show();
     // The guide's reminders are checked once the windows are up, so that start-up never waits.
-    if (m_services.guide) {
-        m_reminderAlerts = new ReminderAlerts(*m_services.guide, *m_browser);
+    if (m_services.listings) {
+        m_reminderAlerts = new ReminderAlerts(*m_services.listings, *m_browser);
         m_reminderAlerts->start(1500);
     }
 

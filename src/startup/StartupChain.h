@@ -7,7 +7,7 @@
 
 #include "browser/BrowserWindow.h"
 #include "startup/DateEntryWindow.h"
-#include "startup/ReminderAlerts.h"
+#include "alerts/ReminderAlerts.h"
 #include "startup/ReminderWindow.h"
 #include "startup/SplashWindow.h"
 

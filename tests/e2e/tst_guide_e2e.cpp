@@ -1,7 +1,7 @@
 // The XMLTV guide in the real program and the real web engine: a source on a local server is
 // imported at start, its pages open in the browser window and print to a PDF file, and web
 // content cannot reach them.
-#include "listings/GuideStore.h"
+#include "listings/store/ListingsStore.h"
 #include "web/WebEngine.h"
 #include "web/WebView.h"
 #include "support/EngineTestMain.h"
@@ -113,7 +113,7 @@ private slots:
 
         // The source was never checked: it is fetched and imported at start, in the background.
         QVERIFY(xdesktop::waitUntil([&] { return m_server.paths().contains(QStringLiteral("/guide.xml.gz")); }, 30000));
-        GuideStore store(dir.file(QStringLiteral("guide.sqlite")));
+        ListingsStore store(dir.file(QStringLiteral("guide.sqlite")));
         QVERIFY(xdesktop::waitUntil([&] { return store.open() && store.programmeCount() == 2; }, 30000));
 
         // The panel's CCTV5 opens the guide's channel for today (channels.dat names it).

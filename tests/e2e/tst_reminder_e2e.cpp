@@ -2,9 +2,9 @@
 // told through the desktop's notification service (dunst on a private session bus, read back
 // with dunstctl) whose 打开节目单 opens the channel; without a service, through the program's own
 // window near the panel.
-#include "listings/GuidePages.h"
-#include "listings/GuideStore.h"
-#include "listings/ReminderBook.h"
+#include "listings/pages/OwnAddress.h"
+#include "listings/store/ListingsStore.h"
+#include "listings/store/ReminderTable.h"
 #include "web/WebEngine.h"
 #include "web/WebView.h"
 #include "support/EngineTestMain.h"
@@ -88,7 +88,7 @@ private slots:
         window.resize(640, 480);
         WebView *web = webengine::create(&window);
         web->widget()->setGeometry(0, 0, 640, 480);
-        web->setOwnActions(GuidePages::actions());
+        web->setOwnActions(OwnAddress::actionPaths());
         QSignalSpy actions(web, &WebView::ownActionRequested);
         window.show();
         m_server.setPage("/remind.html", pageClickingRemind("web"));
@@ -256,7 +256,7 @@ private:
     // the 提醒我 of 足球之夜.
     bool setReminderOnTheNowPage()
     {
-        GuideStore store(m_dir->file(QStringLiteral("guide.sqlite")));
+        ListingsStore store(m_dir->file(QStringLiteral("guide.sqlite")));
         if (!xdesktop::waitUntil([&] { return store.open() && store.programmeCount() == 2; }, 30000))
             return fail("the guide was not imported");
         if (!m_program.openAddress(QStringLiteral("orvinta:now")))
@@ -268,10 +268,9 @@ private:
         xdesktop::keys({QStringLiteral("ctrl+l")});
         xdesktop::keys(repeat(QStringLiteral("Tab"), 8));
         xdesktop::keys({Return});
-        ReminderBook book(store);
-        if (!xdesktop::waitUntil([&] { return book.open() && book.all().size() == 1; }, 20000))
+        if (!xdesktop::waitUntil([&] { return store.reminders() && store.reminders()->all().size() == 1; }, 20000))
             return fail("提醒我 set no reminder");
-        return book.all().first().title == u"足球之夜" ? true : fail("the reminder is for another programme");
+        return store.reminders()->all().first().title == u"足球之夜" ? true : fail("the reminder is for another programme");
     }
 
     static bool fail(const char *why)

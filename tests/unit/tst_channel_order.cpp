@@ -1,4 +1,4 @@
-#include "listings/SqlStatement.h"
+#include "listings/store/SqlStatement.h"
 #include "listings/names/ChannelCollation.h"
 #include "listings/names/ChannelNameRules.h"
 #include "listings/names/ChannelOrder.h"

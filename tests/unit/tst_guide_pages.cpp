@@ -1,10 +1,12 @@
-#include "listings/ChannelMap.h"
-#include "listings/Guide.h"
-#include "listings/ChannelNames.h"
-#include "listings/GuideImport.h"
-#include "listings/GuidePages.h"
-#include "listings/GuideSources.h"
-#include "listings/GuideStore.h"
+#include "listings/Listings.h"
+#include "listings/channels/ChannelMap.h"
+#include "listings/channels/ChannelNames.h"
+#include "listings/pages/ListingsPages.h"
+#include "listings/pages/NowPage.h"
+#include "listings/pages/OwnAddress.h"
+#include "listings/store/ListingsStore.h"
+#include "listings/updating/ListingsImport.h"
+#include "listings/updating/ListingsSources.h"
 
 #include <QBuffer>
 #include <QStringEncoder>
@@ -34,14 +36,14 @@ class TestGuidePages : public QObject
 
 private:
     QTemporaryDir m_dir;
-    std::unique_ptr<GuideStore> m_store;
+    std::unique_ptr<ListingsStore> m_store;
     QDate m_day{2026, 12, 13};
     qint64 m_now = 0;
 
     QString render(const QUrl &url)
     {
-        GuidePages pages(GuidePages::Context{[this] { return m_store.get(); }, [this] { return m_day; },
-                                             [this] { return m_now; }});
+        ListingsPages pages(ListingsPages::Context{[this] { return m_store.get(); }, [this] { return m_day; },
+                                                   [this] { return m_now; }});
         return QString::fromUtf8(pages.render(url));
     }
 
@@ -50,14 +52,14 @@ private slots:
     {
         qputenv("TZ", "Asia/Shanghai");
         m_now = QDateTime(QDate(2026, 12, 13), QTime(10, 30), QTimeZone("Asia/Shanghai")).toSecsSinceEpoch();
-        m_store = std::make_unique<GuideStore>(m_dir.filePath(QStringLiteral("guide.sqlite")));
+        m_store = std::make_unique<ListingsStore>(m_dir.filePath(QStringLiteral("guide.sqlite")));
         QVERIFY(m_store->open());
         QBuffer file;
         file.setData(Hostile);
         file.open(QIODevice::ReadOnly);
-        GuideStore::Source source;
+        ListingsStore::Source source;
         source.address = QStringLiteral("test");
-        QVERIFY(importGuide(file, *m_store, source, m_now).ok);
+        QVERIFY(importListings(file, *m_store, source, m_now).ok);
         QVERIFY(m_store->rebuildSearchIndex());
     }
 
@@ -65,11 +67,11 @@ private slots:
     void pagesAreInert_data()
     {
         QTest::addColumn<QUrl>("url");
-        QTest::newRow("channels") << GuidePages::channelsUrl();
-        QTest::newRow("channels filtered") << GuidePages::channelsUrl(QStringLiteral("<b>"));
-        QTest::newRow("channel") << GuidePages::channelUrl(QStringLiteral("cctv5+.cn"), m_day);
-        QTest::newRow("search") << GuidePages::searchUrl(QStringLiteral("足球"));
-        QTest::newRow("search for markup") << GuidePages::searchUrl(QStringLiteral("<script>"));
+        QTest::newRow("channels") << OwnAddress::of(AllChannelsRequest{});
+        QTest::newRow("channels filtered") << OwnAddress::of(AllChannelsRequest{QStringLiteral("<b>")});
+        QTest::newRow("channel") << OwnAddress::of(ChannelDayRequest{.channel = QStringLiteral("cctv5+.cn"), .day = m_day});
+        QTest::newRow("search") << OwnAddress::of(SearchRequest{QStringLiteral("足球")});
+        QTest::newRow("search for markup") << OwnAddress::of(SearchRequest{QStringLiteral("<script>")});
         QTest::newRow("unknown") << QUrl(QStringLiteral("orvinta:nothing?<x>"));
     }
     void pagesAreInert()
@@ -86,7 +88,7 @@ private slots:
     {
         // No day given: the guide day; "+" in the id survives the address.
         m_day = QDate(2026, 12, 13);
-        const QString today = render(GuidePages::channelUrl(QStringLiteral("cctv5+.cn")));
+        const QString today = render(OwnAddress::of(ChannelDayRequest{.channel = QStringLiteral("cctv5+.cn")}));
         QVERIFY(today.contains(QStringLiteral("2026年12月13日 星期日")));
         QVERIFY(today.contains(QStringLiteral("篮球")));
         QVERIFY(!today.contains(QStringLiteral("明日足球")));
@@ -98,19 +100,19 @@ private slots:
         QVERIFY(today.contains(QStringLiteral("day=2026-12-14")) && today.contains(QStringLiteral("day=2026-12-12")));
 
         m_day = QDate(2026, 12, 14);
-        const QString tomorrow = render(GuidePages::channelUrl(QStringLiteral("cctv5+.cn")));
+        const QString tomorrow = render(OwnAddress::of(ChannelDayRequest{.channel = QStringLiteral("cctv5+.cn")}));
         QVERIFY(tomorrow.contains(QStringLiteral("明日足球")));
         QVERIFY(!tomorrow.contains(QStringLiteral("class=\"now\"")));
         m_day = QDate(2026, 12, 13);
 
-        QVERIFY(render(GuidePages::channelUrl(QStringLiteral("news.cn")))
+        QVERIFY(render(OwnAddress::of(ChannelDayRequest{.channel = QStringLiteral("news.cn")}))
                     .contains(QStringLiteral("<a href=\"http://news.example.cn/\">新闻台</a>")));
-        QVERIFY(render(GuidePages::channelUrl(QStringLiteral("missing.cn"))).contains(QStringLiteral("没有这个频道")));
+        QVERIFY(render(OwnAddress::of(ChannelDayRequest{.channel = QStringLiteral("missing.cn")})).contains(QStringLiteral("没有这个频道")));
     }
 
     void searchGroupsByDayAndChannel()
     {
-        const QString html = render(GuidePages::searchUrl(QStringLiteral("足球")));
+        const QString html = render(OwnAddress::of(SearchRequest{QStringLiteral("足球")}));
         const qsizetype day13 = html.indexOf(QStringLiteral("<h2>2026年12月13日 星期日</h2>"));
         const qsizetype day14 = html.indexOf(QStringLiteral("<h2>2026年12月14日 星期一</h2>"));
         QVERIFY(day13 > 0 && day14 > day13);
@@ -118,17 +120,17 @@ private slots:
         QVERIFY(html.indexOf(QStringLiteral("明日足球")) > day14);
         // A form sends spaces as "+": the query has a space, not a plus.
         QVERIFY(render(QUrl(QStringLiteral("orvinta:search?q=%E8%B6%B3+%E7%90%83"))).contains(QStringLiteral("value=\"足 球\"")));
-        QVERIFY(render(GuidePages::searchUrl(QStringLiteral("网球"))).contains(QStringLiteral("没有找到“网球”")));
+        QVERIFY(render(OwnAddress::of(SearchRequest{QStringLiteral("网球")})).contains(QStringLiteral("没有找到“网球”")));
         // From the guide day on.
         m_day = QDate(2026, 12, 14);
-        const QString tomorrow = render(GuidePages::searchUrl(QStringLiteral("足球")));
+        const QString tomorrow = render(OwnAddress::of(SearchRequest{QStringLiteral("足球")}));
         m_day = QDate(2026, 12, 13);
         QVERIFY(tomorrow.contains(QStringLiteral("明日足球")) && !tomorrow.contains(QStringLiteral("足球新闻")));
     }
 
     void channelsFilter()
     {
-        const QString html = render(GuidePages::channelsUrl(QStringLiteral("新闻")));
+        const QString html = render(OwnAddress::of(AllChannelsRequest{QStringLiteral("新闻")}));
         QVERIFY(html.contains(QStringLiteral("新闻台")));
         QVERIFY(!html.contains(QStringLiteral("CCTV-5+")));
         QVERIFY(html.contains(QStringLiteral("1 个频道")));
@@ -136,12 +138,12 @@ private slots:
 
     void noStore()
     {
-        GuidePages pages(GuidePages::Context{[] { return static_cast<GuideStore *>(nullptr); },
-                                             [] { return QDate(2026, 12, 13); }, [] { return qint64(0); }});
-        QVERIFY(QString::fromUtf8(pages.render(GuidePages::channelsUrl())).contains(QStringLiteral("无法打开节目单数据库")));
+        ListingsPages pages(ListingsPages::Context{[] { return static_cast<ListingsStore *>(nullptr); },
+                                                   [] { return QDate(2026, 12, 13); }, [] { return qint64(0); }});
+        QVERIFY(QString::fromUtf8(pages.render(OwnAddress::of(AllChannelsRequest{}))).contains(QStringLiteral("无法打开节目单数据库")));
     }
 
-    // Guide files spell a channel many ways; look-alikes stay apart, both ways round.
+    // Listings files spell a channel many ways; look-alikes stay apart, both ways round.
     void channelNames_data()
     {
         QTest::addColumn<QString>("a");
@@ -196,9 +198,9 @@ private slots:
         map.write(QStringEncoder("GB18030").encode(QStringLiteral("[CHANNELS]\r\nNEWS=新闻台\r\n")));
         map.close();
         auto guide = [&] {
-            return std::make_unique<Guide>(Guide::Settings{programDir.path(), m_store->path(), programDir.path(),
-                                                           [this] { return m_now; }, [this] { return m_day; },
-                                                           {QStringLiteral("NEWS")}});
+            return std::make_unique<Listings>(Listings::Settings{programDir.path(), m_store->path(), programDir.path(),
+                                                                 [this] { return m_now; }, [this] { return m_day; },
+                                                                 {QStringLiteral("NEWS")}});
         };
         const QString station = QStringLiteral("http://tv.example.cn/news/20261213.htm");
         QVERIFY(!guide()->pageForStation(station));
@@ -212,7 +214,9 @@ private slots:
         QVERIFY(!withSource->localPageFor(QStringLiteral("NEWS"), station).isEmpty());
         const auto page = withSource->pageForStation(station);
         QVERIFY(page);
-        QCOMPARE(GuidePages::queryValue(page->first, "id"), QStringLiteral("news.cn"));
+        const auto request = OwnAddress::parse(page->first);
+        QVERIFY(request && std::holds_alternative<ChannelDayRequest>(*request));
+        QCOMPARE(std::get<ChannelDayRequest>(*request).channel, QStringLiteral("news.cn"));
         QCOMPARE(page->second, QStringLiteral("新闻台"));
         // The guide file's own address of the channel, a trailing slash aside.
         QCOMPARE(withSource->pageForStation(QStringLiteral("http://news.example.cn")).value_or(std::pair<QUrl, QString>()).second,
@@ -222,16 +226,16 @@ private slots:
 
     void whatIsOnNow()
     {
-        GuidePages pages(GuidePages::Context{[this] { return m_store.get(); }, [this] { return m_day; },
-                                             [this] { return m_now; },
-                                             [](const GuideStore &) { return QStringList{QStringLiteral("news.cn")}; }});
-        const QString html = QString::fromUtf8(pages.render(GuidePages::nowUrl()));
+        ListingsPages pages(ListingsPages::Context{[this] { return m_store.get(); }, [this] { return m_day; },
+                                                   [this] { return m_now; },
+                                                   [](const ListingsStore &) { return QStringList{QStringLiteral("news.cn")}; }});
+        const QString html = QString::fromUtf8(pages.render(OwnAddress::of(NowRequest{})));
         // The panel's channels first; on air with how far it has run, and what comes next.
         QVERIFY(html.indexOf(QStringLiteral("新闻台")) < html.indexOf(QStringLiteral("CCTV-5+")));
         QVERIFY(html.contains(QStringLiteral("足球新闻 <span class=\"note\">10:00–11:00</span><br><progress max=\"100\" value=\"50\">")));
         QVERIFY(html.contains(QStringLiteral("<span class=\"note\">11:00</span> 篮球")));
         // It is out of date when the first of them ends.
-        QCOMPARE(pages.nowPageExpiry().value_or(0),
+        QCOMPARE(nowPageExpiry(m_store->nowAndNext(m_now)).value_or(0),
                  QDateTime(QDate(2026, 12, 13), QTime(11, 0), QTimeZone("Asia/Shanghai")).toSecsSinceEpoch());
     }
 
@@ -251,13 +255,13 @@ private slots:
     {
         QFETCH(QString, text);
         QFETCH(QString, kept);
-        QCOMPARE(GuideSources::normalised(text), kept);
+        QCOMPARE(ListingsSources::normalised(text), kept);
     }
 
     void sourcesStoredInOrder()
     {
         QTemporaryDir programDir;
-        GuideSources sources(programDir.path());
+        ListingsSources sources(programDir.path());
         QVERIFY(sources.list().isEmpty());
         const QStringList three{QStringLiteral("https://a.cn/1.xml"), QStringLiteral("/tmp/节目单.xml"),
                                 QStringLiteral("http://b.cn/2.xml.gz")};

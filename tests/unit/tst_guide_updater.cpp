@@ -1,6 +1,6 @@
-#include "listings/GuideImport.h"
-#include "listings/GuideStore.h"
-#include "listings/GuideUpdater.h"
+#include "listings/updating/ListingsImport.h"
+#include "listings/store/ListingsStore.h"
+#include "listings/updating/ListingsUpdater.h"
 
 #include <QFile>
 #include <QSignalSpy>
@@ -44,9 +44,9 @@ private:
     // One run of the updater; its outcome text.
     QString run(const QStringList &sources, bool staleOnly = false)
     {
-        GuideUpdater updater(GuideUpdater::Settings{storePath(), m_dir.filePath(QStringLiteral("cache")), [this] { return m_now; }});
-        QSignalSpy finished(&updater, &GuideUpdater::finished);
-        QSignalSpy indexed(&updater, &GuideUpdater::searchIndexReady);
+        ListingsUpdater updater(ListingsUpdater::Settings{storePath(), m_dir.filePath(QStringLiteral("cache")), [this] { return m_now; }});
+        QSignalSpy finished(&updater, &ListingsUpdater::finished);
+        QSignalSpy indexed(&updater, &ListingsUpdater::searchIndexReady);
         if (staleOnly)
             updater.updateStale(sources, 12 * 3600);
         else
@@ -61,7 +61,7 @@ private:
     }
     qint64 programmes() const
     {
-        GuideStore store(storePath());
+        ListingsStore store(storePath());
         store.open();
         return store.programmeCount();
     }
@@ -92,7 +92,7 @@ private slots:
         QCOMPARE(m_conditional, QList<bool>{false});
         QCOMPARE(programmes(), qint64(5));
         {
-            GuideStore store(storePath());
+            ListingsStore store(storePath());
             QVERIFY(store.open());
             QVERIFY(store.searchReady());
             QCOMPARE(store.search(QStringLiteral("足球"), 0, 10).size(), 1);
@@ -140,25 +140,25 @@ private slots:
         const QString source = m_server.url("/guide.xml.gz");
         QCOMPARE(run({source}), QStringLiteral("节目单已更新：2 个频道，5 个节目"));
         {
-            GuideStore store(storePath());
+            ListingsStore store(storePath());
             QVERIFY(store.open());
             QFile file(Fixtures + QStringLiteral("offsets.xml"));
             QVERIFY(file.open(QIODevice::ReadOnly));
-            GuideStore::Source other;
+            ListingsStore::Source other;
             other.address = QStringLiteral("other");
-            QVERIFY(importGuide(file, store, other, m_now).ok);
+            QVERIFY(importListings(file, store, other, m_now).ok);
             QVERIFY(!store.rebuildSearchIndex([] { return true; }));
             QVERIFY(!store.searchReady());
         }
         m_server.requests.clear();
-        GuideUpdater updater(GuideUpdater::Settings{storePath(), m_dir.filePath(QStringLiteral("cache")), [this] { return m_now; }});
-        QSignalSpy finished(&updater, &GuideUpdater::finished);
-        QSignalSpy indexed(&updater, &GuideUpdater::searchIndexReady);
+        ListingsUpdater updater(ListingsUpdater::Settings{storePath(), m_dir.filePath(QStringLiteral("cache")), [this] { return m_now; }});
+        QSignalSpy finished(&updater, &ListingsUpdater::finished);
+        QSignalSpy indexed(&updater, &ListingsUpdater::searchIndexReady);
         updater.updateStale({source}, 12 * 3600);
         QVERIFY(indexed.wait(30000));
         QVERIFY(finished.isEmpty());
         QVERIFY(m_server.requests.isEmpty());
-        GuideStore store(storePath());
+        ListingsStore store(storePath());
         QVERIFY(store.open());
         QVERIFY(store.searchReady());
         QCOMPARE(store.search(QStringLiteral("足球"), 0, 10).size(), 1);

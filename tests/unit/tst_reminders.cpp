@@ -1,7 +1,9 @@
 // Reminders of the guide: set from the pages by the program, kept in the store across restarts
 // and re-imports, told once at the lead time, and missed ones told at the next start.
-#include "listings/Guide.h"
-#include "listings/GuideImport.h"
+#include "listings/Listings.h"
+#include "listings/pages/OwnAddress.h"
+#include "listings/store/StoreImport.h"
+#include "listings/updating/ListingsImport.h"
 #include "support/TempProgramDir.h"
 
 #include <QBuffer>
@@ -31,6 +33,13 @@ QByteArray guideFile(bool moved)
 )").arg(moved ? QStringLiteral("20261213203000") : QStringLiteral("20261213200000")).toUtf8();
 }
 
+// The title a 提醒我 address names; none when it names no programme.
+QString titleOf(const QUrl &remind)
+{
+    const auto request = OwnAddress::parse(remind);
+    return request && std::holds_alternative<RemindAction>(*request) ? std::get<RemindAction>(*request).title : QString();
+}
+
 // The first address of an action link (提醒我 or 取消) on a page.
 QUrl firstLink(const QString &html, const QString &action)
 {
@@ -48,24 +57,24 @@ private:
     TempProgramDir m_dir;
     qint64 m_now = 0;
 
-    std::unique_ptr<Guide> openGuide()
+    std::unique_ptr<Listings> openGuide()
     {
-        return std::make_unique<Guide>(Guide::Settings{m_dir.path(), m_dir.file(QStringLiteral("guide.sqlite")), m_dir.path(),
-                                                       [this] { return m_now; }, [] { return QDate(2026, 12, 13); }, {}});
+        return std::make_unique<Listings>(Listings::Settings{m_dir.path(), m_dir.file(QStringLiteral("guide.sqlite")), m_dir.path(),
+                                                             [this] { return m_now; }, [] { return QDate(2026, 12, 13); }, {}});
     }
     void import(bool moved)
     {
-        GuideStore store(m_dir.file(QStringLiteral("guide.sqlite")));
+        ListingsStore store(m_dir.file(QStringLiteral("guide.sqlite")));
         QVERIFY(store.open());
         QBuffer file;
         file.setData(guideFile(moved));
         file.open(QIODevice::ReadOnly);
-        GuideStore::Source source;
+        ListingsStore::Source source;
         source.address = m_dir.file(QStringLiteral("guide.xml"));
-        QVERIFY(importGuide(file, store, source, m_now).ok);
+        QVERIFY(importListings(file, store, source, m_now).ok);
         QVERIFY(store.rebuildSearchIndex());
     }
-    QString page(Guide &guide, const QUrl &url) { return QString::fromUtf8(guide.page(url)); }
+    QString page(Listings &guide, const QUrl &url) { return QString::fromUtf8(guide.page(url)); }
 
 private slots:
     void init()
@@ -81,9 +90,9 @@ private slots:
     void offeredForWhatIsToCome_data()
     {
         QTest::addColumn<QUrl>("url");
-        QTest::newRow("channel") << GuidePages::channelUrl(QStringLiteral("cctv5.cn"));
-        QTest::newRow("search") << GuidePages::searchUrl(QStringLiteral("足球"));
-        QTest::newRow("now and next") << GuidePages::nowUrl();
+        QTest::newRow("channel") << OwnAddress::of(ChannelDayRequest{.channel = QStringLiteral("cctv5.cn")});
+        QTest::newRow("search") << OwnAddress::of(SearchRequest{QStringLiteral("足球")});
+        QTest::newRow("now and next") << OwnAddress::of(NowRequest{});
     }
     void offeredForWhatIsToCome()
     {
@@ -91,7 +100,7 @@ private slots:
         auto guide = openGuide();
         const QString html = page(*guide, url);
         const QUrl remind = firstLink(html, QStringLiteral("remind"));
-        QVERIFY2(remind.isValid() && GuidePages::queryValue(remind, "title") == u"足球之夜", qPrintable(html));
+        QVERIFY2(remind.isValid() && titleOf(remind) == u"足球之夜", qPrintable(html));
         // Not for the programme on air.
         QVERIFY(!html.contains(QStringLiteral("title=%E4%BD%93%E8%82%B2%E6%96%B0%E9%97%BB")));
     }
@@ -99,7 +108,7 @@ private slots:
     void setFromThePageAndCancelled()
     {
         auto guide = openGuide();
-        const QUrl remind = firstLink(page(*guide, GuidePages::channelUrl(QStringLiteral("cctv5.cn"))), QStringLiteral("remind"));
+        const QUrl remind = firstLink(page(*guide, OwnAddress::of(ChannelDayRequest{.channel = QStringLiteral("cctv5.cn")})), QStringLiteral("remind"));
         // As a page, the address does nothing: only the program's action sets a reminder.
         page(*guide, remind);
         QVERIFY(guide->reminders()->all().isEmpty());
@@ -107,16 +116,16 @@ private slots:
         QCOMPARE(guide->act(remind), QStringLiteral("已设提醒：CCTV-5 体育 12月13日 20:00 足球之夜（开播前 5 分钟）"));
         guide->act(remind); // twice is once
         QCOMPARE(guide->reminders()->all().size(), 1);
-        const QString channel = page(*guide, GuidePages::channelUrl(QStringLiteral("cctv5.cn")));
+        const QString channel = page(*guide, OwnAddress::of(ChannelDayRequest{.channel = QStringLiteral("cctv5.cn")}));
         QVERIFY(channel.contains(QStringLiteral("已设提醒")));
-        QCOMPARE(GuidePages::queryValue(firstLink(channel, QStringLiteral("remind")), "title"), QStringLiteral("篮球公园"));
-        const QString mine = page(*guide, GuidePages::remindersUrl());
+        QCOMPARE(titleOf(firstLink(channel, QStringLiteral("remind"))), QStringLiteral("篮球公园"));
+        const QString mine = page(*guide, OwnAddress::of(RemindersRequest{}));
         QVERIFY(mine.contains(QStringLiteral("12月13日 20:00")) && mine.contains(QStringLiteral("足球之夜")));
 
         QCOMPARE(guide->act(firstLink(mine, QStringLiteral("cancel-reminder"))),
                  QStringLiteral("已取消提醒：CCTV-5 体育 12月13日 20:00 足球之夜"));
         QVERIFY(guide->reminders()->all().isEmpty());
-        QVERIFY(page(*guide, GuidePages::remindersUrl()).contains(QStringLiteral("还没有提醒")));
+        QVERIFY(page(*guide, OwnAddress::of(RemindersRequest{})).contains(QStringLiteral("还没有提醒")));
     }
 
     // A forged or stale address sets nothing.
@@ -124,13 +133,13 @@ private slots:
     {
         QTest::addColumn<QUrl>("url");
         QTest::addColumn<QString>("said");
-        QTest::newRow("on air") << GuidePages::remindUrl(QStringLiteral("cctv5.cn"), at(18, 30), QStringLiteral("体育新闻"))
+        QTest::newRow("on air") << OwnAddress::of(RemindAction{QStringLiteral("cctv5.cn"), at(18, 30), QStringLiteral("体育新闻")})
                                 << QStringLiteral("这个节目已经开始了。");
-        QTest::newRow("no such title") << GuidePages::remindUrl(QStringLiteral("cctv5.cn"), at(20, 0), QStringLiteral("别的节目"))
+        QTest::newRow("no such title") << OwnAddress::of(RemindAction{QStringLiteral("cctv5.cn"), at(20, 0), QStringLiteral("别的节目")})
                                        << QStringLiteral("无法设提醒：节目单里没有这个节目。");
         QTest::newRow("no start") << QUrl(QStringLiteral("orvinta:remind?channel=cctv5.cn&title=x"))
                                   << QStringLiteral("无法设提醒：地址不完整。");
-        QTest::newRow("cancel unknown") << GuidePages::cancelReminderUrl(99) << QStringLiteral("这个提醒已经取消了。");
+        QTest::newRow("cancel unknown") << OwnAddress::of(CancelReminderAction{99}) << QStringLiteral("这个提醒已经取消了。");
     }
     void refused()
     {
@@ -146,15 +155,15 @@ private slots:
     {
         auto guide = openGuide();
         QVERIFY(guide->reminders());
-        GuideStore importer(m_dir.file(QStringLiteral("guide.sqlite")));
+        ListingsStore importer(m_dir.file(QStringLiteral("guide.sqlite")));
         QVERIFY(importer.open());
         {
-            GuideStore::Import import(importer, QStringLiteral("another"), m_now);
+            StoreImport import(importer, QStringLiteral("another"), m_now);
             QVERIFY(import.ok());
-            QCOMPARE(guide->act(GuidePages::remindUrl(QStringLiteral("cctv5.cn"), at(20, 0), QStringLiteral("足球之夜"))),
+            QCOMPARE(guide->act(OwnAddress::of(RemindAction{QStringLiteral("cctv5.cn"), at(20, 0), QStringLiteral("足球之夜")})),
                      QStringLiteral("正在更新节目单，请稍后再试。"));
         }
-        QVERIFY(guide->act(GuidePages::remindUrl(QStringLiteral("cctv5.cn"), at(20, 0), QStringLiteral("足球之夜"))).startsWith(u"已设提醒"));
+        QVERIFY(guide->act(OwnAddress::of(RemindAction{QStringLiteral("cctv5.cn"), at(20, 0), QStringLiteral("足球之夜")})).startsWith(u"已设提醒"));
     }
 
     // Told once, at the lead time before the start: 5 minutes, or what UserSettings.dat says.
@@ -176,7 +185,7 @@ private slots:
         auto guide = openGuide();
         QSignalSpy alerts(&guide->alarm(), &ReminderAlarm::alert);
         guide->alarm().start();
-        QVERIFY(guide->act(GuidePages::remindUrl(QStringLiteral("cctv5.cn"), at(20, 0), QStringLiteral("足球之夜"))).startsWith(u"已设提醒"));
+        QVERIFY(guide->act(OwnAddress::of(RemindAction{QStringLiteral("cctv5.cn"), at(20, 0), QStringLiteral("足球之夜")})).startsWith(u"已设提醒"));
         QVERIFY(alerts.isEmpty());
         // The timer waits for the alert time (or a few minutes at most), not a tick a second.
         QVERIFY(guide->alarm().nextCheckIn() > 1000);
@@ -192,7 +201,7 @@ private slots:
         guide->alarm().check();
         QCOMPARE(alerts.size(), 1);
         // Told, and still set: the page does not offer 提醒我 again.
-        QVERIFY(page(*guide, GuidePages::channelUrl(QStringLiteral("cctv5.cn"))).contains(QStringLiteral("已设提醒")));
+        QVERIFY(page(*guide, OwnAddress::of(ChannelDayRequest{.channel = QStringLiteral("cctv5.cn")})).contains(QStringLiteral("已设提醒")));
         QCOMPARE(guide->alarm().nextCheckIn(), -1);
     }
 
@@ -202,8 +211,8 @@ private slots:
     {
         {
             auto guide = openGuide();
-            guide->act(GuidePages::remindUrl(QStringLiteral("cctv5.cn"), at(20, 0), QStringLiteral("足球之夜")));
-            guide->act(GuidePages::remindUrl(QStringLiteral("cctv5.cn"), at(22, 0), QStringLiteral("篮球公园")));
+            guide->act(OwnAddress::of(RemindAction{QStringLiteral("cctv5.cn"), at(20, 0), QStringLiteral("足球之夜")}));
+            guide->act(OwnAddress::of(RemindAction{QStringLiteral("cctv5.cn"), at(22, 0), QStringLiteral("篮球公园")}));
         }
         {
             m_now = at(19, 56);
@@ -233,8 +242,8 @@ private slots:
     void noGuideFileIsMade()
     {
         QTemporaryDir empty;
-        Guide guide(Guide::Settings{empty.path(), empty.filePath(QStringLiteral("guide.sqlite")), empty.path(),
-                                    [this] { return m_now; }, [] { return QDate(2026, 12, 13); }, {}});
+        Listings guide(Listings::Settings{empty.path(), empty.filePath(QStringLiteral("guide.sqlite")), empty.path(),
+                                          [this] { return m_now; }, [] { return QDate(2026, 12, 13); }, {}});
         guide.alarm().start();
         QVERIFY(guide.alarm().started());
         QVERIFY(!QFile::exists(empty.filePath(QStringLiteral("guide.sqlite"))));
@@ -247,17 +256,17 @@ private slots:
         m_dir.writeBytes(QStringLiteral("UserSettings.dat"), "[XMLTV]\r\nSOURCE1=" + m_dir.file(QStringLiteral("guide.xml")).toUtf8() + "\r\n");
         m_dir.writeBytes(QStringLiteral("guide.xml"), guideFile(true));
         auto guide = openGuide();
-        guide->act(GuidePages::remindUrl(QStringLiteral("cctv5.cn"), at(20, 0), QStringLiteral("足球之夜")));
-        QSignalSpy updated(&guide->updater(), &GuideUpdater::finished);
+        guide->act(OwnAddress::of(RemindAction{QStringLiteral("cctv5.cn"), at(20, 0), QStringLiteral("足球之夜")}));
+        QSignalSpy updated(&guide->updater(), &ListingsUpdater::finished);
         guide->updateNow();
         QVERIFY(updated.wait(30000));
         QVERIFY2(updated.first().at(1).toBool(), qPrintable(updated.first().first().toString()));
         const Reminder moved = guide->reminders()->all().first();
         QCOMPARE(moved.start, at(20, 30));
         QCOMPARE(moved.movedFrom, std::optional<qint64>(at(20, 0)));
-        QVERIFY(page(*guide, GuidePages::remindersUrl()).contains(QStringLiteral("时间已改，原定 12月13日 20:00")));
+        QVERIFY(page(*guide, OwnAddress::of(RemindersRequest{})).contains(QStringLiteral("时间已改，原定 12月13日 20:00")));
         // Set on the page of the new edition too.
-        QVERIFY(page(*guide, GuidePages::channelUrl(QStringLiteral("cctv5.cn"))).contains(QStringLiteral("已设提醒")));
+        QVERIFY(page(*guide, OwnAddress::of(ChannelDayRequest{.channel = QStringLiteral("cctv5.cn")})).contains(QStringLiteral("已设提醒")));
 
         QSignalSpy alerts(&guide->alarm(), &ReminderAlarm::alert);
         guide->alarm().start();

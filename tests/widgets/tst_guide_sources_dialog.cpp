@@ -1,5 +1,5 @@
-#include "browser/GuideSourcesDialog.h"
-#include "listings/GuideSources.h"
+#include "browser/ListingsSourcesDialog.h"
+#include "listings/updating/ListingsSources.h"
 #include "support/FakeServices.h"
 
 #include <QListWidget>
@@ -14,9 +14,9 @@ private slots:
     void addsChecksAndRemoves()
     {
         QTemporaryDir programDir;
-        GuideSources sources(programDir.path());
+        ListingsSources sources(programDir.path());
         FakeDialogs dialogs;
-        GuideSourcesDialog dialog(sources, dialogs, nullptr);
+        ListingsSourcesDialog dialog(sources, dialogs, nullptr);
         auto *list = dialog.findChild<QListWidget *>(QStringLiteral("sourceList"));
         QVERIFY(list);
 
@@ -41,7 +41,7 @@ private slots:
         QCOMPARE(list->item(0)->text(), both[1]);
 
         // A new dialog shows what is stored.
-        GuideSourcesDialog again(sources, dialogs, nullptr);
+        ListingsSourcesDialog again(sources, dialogs, nullptr);
         QCOMPARE(again.sources(), QStringList{both[1]});
     }
 };

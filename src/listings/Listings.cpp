@@ -1,0 +1,162 @@
+#include "listings/Listings.h"
+
+#include "listings/pages/NowPage.h"
+#include "listings/pages/OwnAddress.h"
+#include "listings/reminders/ReminderActions.h"
+#include "listings/store/ListingsStore.h"
+#include "listings/store/ReminderTable.h"
+
+#include <QDateTime>
+#include <QFileInfo>
+
+namespace {
+constexpr qint64 StaleAfterSeconds = 12 * 3600;
+} // namespace
+
+Listings::Listings(Settings settings, QObject *parent)
+    : QObject(parent),
+      m_settings(std::move(settings)),
+      m_sources(m_settings.programDir),
+      m_channels(m_settings.programDir, m_settings.panelEntries),
+      m_pages(ListingsPages::Context{[this] { return store(); }, m_settings.guideDay, m_settings.now,
+                                     [this](const ListingsStore &store) { return m_channels.knownChannels(store); },
+                                     [this] { return reminders(); }}),
+      m_updater(ListingsUpdater::Settings{m_settings.storePath, m_settings.cacheDir, m_settings.now}),
+      // No guide file, no reminder: the alarm does not make one.
+      m_alarm(ReminderAlarm::Settings{[this] { return QFileInfo::exists(m_settings.storePath) ? reminders() : nullptr; },
+                                      m_settings.now,
+                                      [this] { return m_sources.reminderLeadMinutes(); }})
+{
+    // A new guide may have moved a programme that a reminder waits for.
+    connect(&m_updater, &ListingsUpdater::finished, this, [this](const QString &, bool imported) {
+        if (imported)
+            followMovedProgrammes();
+    });
+    // The search index's build holds the file; what could not follow then follows after it.
+    connect(&m_updater, &ListingsUpdater::searchIndexReady, this, &Listings::followMovedProgrammes);
+}
+
+Listings::~Listings() = default;
+
+ListingsStore *Listings::store()
+{
+    if (!m_store && !m_storeFailed) {
+        auto store = std::make_unique<ListingsStore>(m_settings.storePath);
+        if (store->open())
+            m_store = std::move(store);
+        else
+            m_storeFailed = true;
+    }
+    return m_store.get();
+}
+
+QByteArray Listings::page(const QUrl &url)
+{
+    return m_pages.render(url);
+}
+
+void Listings::updateIfStale()
+{
+    m_updater.updateStale(m_sources.list(), StaleAfterSeconds);
+}
+
+void Listings::updateNow()
+{
+    m_updater.update(m_sources.list());
+}
+
+QUrl Listings::localPageFor(const QString &entry, const QString &stationAddress)
+{
+    if (m_sources.list().isEmpty() || !m_channels.entries().contains(entry))
+        return {};
+    ListingsStore *guide = store();
+    const QString channel = guide ? m_channels.channelOf(entry, *guide) : QString();
+    if (channel.isEmpty())
+        return {};
+    if (!stationAddress.isEmpty())
+        m_stationChannels.insert(stationAddress, channel);
+    return OwnAddress::of(ChannelDayRequest{.channel = channel, .station = stationAddress});
+}
+
+std::optional<std::pair<QUrl, QString>> Listings::pageForStation(const QString &address)
+{
+    ListingsStore *guide = m_sources.list().isEmpty() ? nullptr : store();
+    if (!guide || address.isEmpty())
+        return std::nullopt;
+    // The same address, a trailing slash aside.
+    auto withPath = [](const QString &text) {
+        QUrl url(text);
+        if (url.path().isEmpty())
+            url.setPath(QStringLiteral("/"));
+        return url;
+    };
+    const QUrl failed = withPath(address);
+    auto same = [&](const QString &station) {
+        return !station.isEmpty() && withPath(station).matches(failed, QUrl::StripTrailingSlash | QUrl::NormalizePathSegments);
+    };
+    QString channel;
+    for (auto it = m_stationChannels.cbegin(); it != m_stationChannels.cend() && channel.isEmpty(); ++it) {
+        if (same(it.key()))
+            channel = it.value();
+    }
+    std::optional<ListingsStore::Channel> known = channel.isEmpty() ? std::nullopt : guide->channel(channel);
+    if (!known) {
+        for (const ListingsStore::Channel &c : guide->channels(false)) {
+            if (same(c.url)) {
+                known = c;
+                break;
+            }
+        }
+    }
+    if (!known)
+        return std::nullopt;
+    return std::pair(OwnAddress::of(ChannelDayRequest{.channel = known->id, .station = address}), known->name);
+}
+
+std::optional<qint64> Listings::nowPageExpiry()
+{
+    ListingsStore *guide = store();
+    return guide ? ::nowPageExpiry(guide->nowAndNext(m_settings.now())) : std::nullopt;
+}
+
+ReminderTable *Listings::reminders()
+{
+    ListingsStore *guide = store();
+    return guide ? guide->reminders() : nullptr;
+}
+
+QUrl Listings::pageOf(const Reminder &reminder)
+{
+    return OwnAddress::of(ChannelDayRequest{.channel = reminder.channel, .day = QDateTime::fromSecsSinceEpoch(reminder.start).date()});
+}
+
+QString Listings::act(const QUrl &url)
+{
+    ReminderTable *table = reminders();
+    if (!table)
+        return QStringLiteral("无法设提醒：节目单数据库打不开。");
+    const std::optional<OwnRequest> request = OwnAddress::parse(url);
+    if (!request)
+        return QStringLiteral("无法设提醒：地址不完整。");
+    const ReminderOutcome outcome = std::visit(
+        OwnRequestCases{
+            [&](const RemindAction &action) {
+                return setReminder(*table, action, m_settings.now(), m_sources.reminderLeadMinutes());
+            },
+            [&](const CancelReminderAction &action) { return cancelReminder(*table, action); },
+            // A page's address is no action.
+            [](const auto &) { return ReminderOutcome{}; },
+        },
+        *request);
+    if (outcome.changed)
+        m_alarm.check();
+    return outcome.said;
+}
+
+void Listings::followMovedProgrammes()
+{
+    if (ReminderTable *table = reminders()) {
+        table->followGuide(m_settings.now());
+        m_alarm.check();
+    }
+}

@@ -1,0 +1,78 @@
+#pragma once
+#include "listings/channels/ChannelMap.h"
+#include "listings/pages/ListingsPages.h"
+#include "listings/reminders/ReminderAlarm.h"
+#include "listings/updating/ListingsSources.h"
+#include "listings/updating/ListingsUpdater.h"
+
+#include <QDate>
+#include <QHash>
+#include <QObject>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class ListingsStore;
+class ReminderTable;
+struct Reminder;
+
+// The XMLTV guide as the windows use it: the user's sources, the store (opened on first use, so
+// that start-up never waits for it), its pages, the reminders and the updater. Built once in
+// main.cpp.
+class Listings : public QObject
+{
+    Q_OBJECT
+public:
+    struct Settings
+    {
+        QString programDir;
+        QString storePath;
+        QString cacheDir;
+        std::function<qint64()> now;
+        std::function<QDate()> guideDay;
+        QStringList panelEntries; // the catalogue's entries in the panel's order
+    };
+    explicit Listings(Settings settings, QObject *parent = nullptr);
+    ~Listings() override;
+
+    ListingsSources &sources() { return m_sources; }
+    ListingsUpdater &updater() { return m_updater; }
+    // The page of one of the program's own addresses.
+    QByteArray page(const QUrl &url);
+    // Updates the sources that were not checked for 12 hours.
+    void updateIfStale();
+    void updateNow();
+
+    // The local page of the channel a panel entry means, for the guide day and headed by a link
+    // to the station's page; empty without a source or when the guide lacks the channel.
+    QUrl localPageFor(const QString &entry, const QString &stationAddress);
+    // The guide's page (for the guide day) and name of the channel whose station page is at this
+    // address: one that a panel entry opened the guide for, or one the guide file names.
+    std::optional<std::pair<QUrl, QString>> pageForStation(const QString &address);
+    // When the 现在播出 page shown now is out of date.
+    std::optional<qint64> nowPageExpiry();
+
+    // Carries out an action of the pages (OwnAddress::actionPaths()) that the user clicked, and
+    // says what came of it in a line for the status bar.
+    QString act(const QUrl &url);
+    // The reminders, in the store; null when it cannot be opened.
+    ReminderTable *reminders();
+    ReminderAlarm &alarm() { return m_alarm; }
+    // The channel's page for the day of a reminder's programme.
+    static QUrl pageOf(const Reminder &reminder);
+
+private:
+    ListingsStore *store();
+    void followMovedProgrammes();
+
+    Settings m_settings;
+    ListingsSources m_sources;
+    ChannelMap m_channels;
+    std::unique_ptr<ListingsStore> m_store;
+    bool m_storeFailed = false;
+    ListingsPages m_pages;
+    ListingsUpdater m_updater;
+    ReminderAlarm m_alarm;
+    QHash<QString, QString> m_stationChannels; // station page → guide channel, as the panel met them
+};

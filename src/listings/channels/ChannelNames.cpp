@@ -1,0 +1,8 @@
+#include "listings/channels/ChannelNames.h"
+
+#include "listings/names/NameFolding.h"
+
+QString channelKey(const QString &name)
+{
+    return channelNameKey(name);
+}

@@ -1,0 +1,11 @@
+#pragma once
+#include "listings/pages/OwnRequests.h"
+
+#include <QDate>
+#include <QString>
+
+class ListingsStore;
+
+// 全部频道: every channel of the guide by name, with its number of programmes, each linked to its
+// page for the guide day; the filter keeps those with a name that holds it.
+QString allChannelsPage(const ListingsStore &store, const AllChannelsRequest &request, const QDate &guideDay);

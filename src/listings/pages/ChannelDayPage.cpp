@@ -1,0 +1,43 @@
+#include "listings/pages/ChannelDayPage.h"
+
+#include "listings/pages/PageParts.h"
+#include "listings/pages/ReminderCells.h"
+#include "listings/store/ListingsStore.h"
+
+#include <QDateTime>
+
+using namespace pagepart;
+
+QString channelDayPage(const ListingsStore &store, const ChannelDayRequest &request, const QDate &guideDay, qint64 now,
+                       const ReminderCells &reminders)
+{
+    const auto channel = store.channel(request.channel);
+    if (!channel)
+        return page(QStringLiteral("节目单"), menu() + QStringLiteral("<h1>没有这个频道</h1><p>%1</p>").arg(esc(request.channel)));
+    const QDate day = request.day.isValid() ? request.day : guideDay;
+    const qint64 from = day.startOfDay().toSecsSinceEpoch();
+    const qint64 to = day.addDays(1).startOfDay().toSecsSinceEpoch();
+    // The heading links to the station's own page: the one the panel's entry opens, else the guide file's.
+    QString heading = esc(channel->name);
+    for (const QString &address : {request.station, channel->url}) {
+        const QUrl url(address);
+        if (url.scheme() == u"http" || url.scheme() == u"https") {
+            heading = link(url, channel->name);
+            break;
+        }
+    }
+    auto otherDay = [&](int days) { return ChannelDayRequest{request.channel, day.addDays(days), request.station}; };
+    QString body = menu() + QStringLiteral("<h1>%1</h1><h2>%2</h2><p>%3 %4</p>")
+                                .arg(heading, esc(dayText(day)), link(otherDay(-1), QStringLiteral("« 前一天")),
+                                     link(otherDay(1), QStringLiteral("后一天 »")));
+    const auto programmes = store.programmes(request.channel, from, to);
+    if (programmes.isEmpty()) {
+        body += QStringLiteral("<p class=\"note\">这一天没有节目。</p>");
+    } else {
+        body += QStringLiteral("<table>");
+        for (const auto &p : programmes)
+            body += programmeRow(p, p.start <= now && now < p.stop.value_or(p.start), reminders.cellFor(p.channel, p.start, p.title));
+        body += QStringLiteral("</table>");
+    }
+    return page(channel->name + QStringLiteral(" ") + dayText(day), body);
+}

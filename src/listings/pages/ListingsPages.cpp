@@ -1,0 +1,68 @@
+#include "listings/pages/ListingsPages.h"
+
+#include "listings/pages/AllChannelsPage.h"
+#include "listings/pages/ChannelDayPage.h"
+#include "listings/pages/NowPage.h"
+#include "listings/pages/OwnAddress.h"
+#include "listings/pages/PageParts.h"
+#include "listings/pages/ReminderCells.h"
+#include "listings/pages/RemindersPage.h"
+#include "listings/pages/SearchPage.h"
+#include "listings/store/ListingsStore.h"
+#include "listings/store/ReminderTable.h"
+
+using namespace pagepart;
+
+ListingsPages::ListingsPages(Context context) : m_context(std::move(context)) {}
+
+QByteArray ListingsPages::render(const QUrl &url) const
+{
+    const std::optional<OwnRequest> request = OwnAddress::parse(url);
+    if (!request)
+        return page(QStringLiteral("找不到网页"),
+                    menu() + QStringLiteral("<h1>找不到网页</h1><p>%1</p>").arg(esc(url.toDisplayString())))
+            .toUtf8();
+
+    const qint64 now = m_context.now();
+    auto fromStore = [this](auto render) {
+        ListingsStore *store = m_context.store ? m_context.store() : nullptr;
+        return store ? render(*store) : page(QStringLiteral("节目单"), QStringLiteral("<h1>节目单</h1><p>无法打开节目单数据库。</p>"));
+    };
+    // The reminders as they are now, read for the page that shows them.
+    auto reminders = [this] {
+        ReminderTable *table = m_context.reminders ? m_context.reminders() : nullptr;
+        return table ? table->all() : QList<Reminder>();
+    };
+    auto cells = [&] { return m_context.reminders ? ReminderCells(reminders(), now) : ReminderCells(); };
+    // An action's address does nothing as a page: only a click that the program sees acts.
+    auto clickHere = [] {
+        return page(QStringLiteral("节目单"), menu() + QStringLiteral("<p class=\"note\">请在节目单页面上点击“提醒我”或“取消”。</p>"));
+    };
+    const QString html = std::visit(
+        OwnRequestCases{
+            [&](const AllChannelsRequest &r) {
+                return fromStore([&](const ListingsStore &store) { return allChannelsPage(store, r, m_context.guideDay()); });
+            },
+            [&](const ChannelDayRequest &r) {
+                return fromStore([&](const ListingsStore &store) {
+                    return channelDayPage(store, r, m_context.guideDay(), now, cells());
+                });
+            },
+            [&](const SearchRequest &r) {
+                return fromStore([&](const ListingsStore &store) { return searchPage(store, r, m_context.guideDay(), now, cells()); });
+            },
+            [&](const NowRequest &) {
+                return fromStore([&](const ListingsStore &store) {
+                    const QStringList panelChannels = m_context.panelChannels ? m_context.panelChannels(store) : QStringList();
+                    return nowPage(store.nowAndNext(now), panelChannels, now, cells());
+                });
+            },
+            [&](const RemindersRequest &) {
+                return fromStore([&](const ListingsStore &) { return remindersPage(reminders(), now); });
+            },
+            [&](const RemindAction &) { return clickHere(); },
+            [&](const CancelReminderAction &) { return clickHere(); },
+        },
+        *request);
+    return html.toUtf8();
+}

@@ -1,0 +1,19 @@
+#pragma once
+#include "listings/store/ListingsStore.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+class ReminderCells;
+
+// 现在播出: every channel with the programme on air, how far it has run, and the next one; the
+// panel's channels first, in its order, then the rest by name as they come.
+QString nowPage(QList<ListingsStore::NowAndNext> rows, const QStringList &panelChannels, qint64 now,
+                const ReminderCells &reminders);
+
+// When a page made of these rows is out of date: the first end of a programme on air, or the
+// first start where none is.
+std::optional<qint64> nowPageExpiry(const QList<ListingsStore::NowAndNext> &rows);

@@ -1,0 +1,150 @@
+#include "listings/pages/OwnAddress.h"
+
+#include "listings/pages/OwnScheme.h"
+
+#include <QHash>
+#include <QUrlQuery>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString ChannelsPath = u"channels"_s;
+const QString ChannelPath = u"channel"_s;
+const QString SearchPath = u"search"_s;
+const QString NowPath = u"now"_s;
+const QString RemindersPath = u"reminders"_s;
+const QString RemindPath = u"remind"_s;
+const QString CancelReminderPath = u"cancel-reminder"_s;
+
+using Items = QList<std::pair<QString, QString>>;
+
+QUrl address(const QString &path, const Items &items = {})
+{
+    QUrl url;
+    url.setScheme(OwnScheme);
+    url.setPath(path);
+    if (items.isEmpty())
+        return url;
+    // Encoded here, so that QUrlQuery keeps "+", "&" and "=" of a value as escapes.
+    QUrlQuery query;
+    for (const auto &[key, value] : items)
+        query.addQueryItem(key, QString::fromLatin1(QUrl::toPercentEncoding(value)));
+    url.setQuery(query);
+    return url;
+}
+
+// The values of an address, each taken once; what is left over, or given twice, spoils it.
+class Values
+{
+public:
+    explicit Values(const QUrl &url)
+    {
+        // A form sends spaces as "+"; the program's own addresses write "+" as %2B.
+        const QUrlQuery query(url.query(QUrl::FullyEncoded).replace(u'+', u"%20"_s));
+        for (const auto &[key, value] : query.queryItems(QUrl::FullyDecoded)) {
+            m_whole = m_whole && !m_values.contains(key);
+            m_values.insert(key, value);
+        }
+    }
+    // Empty when not given.
+    QString optional(const QString &key) { return m_values.take(key); }
+    // Given and not empty, else the address is spoilt.
+    QString required(const QString &key)
+    {
+        const QString value = m_values.take(key);
+        m_whole = m_whole && !value.isEmpty();
+        return value;
+    }
+    qint64 number(const QString &key)
+    {
+        bool ok = false;
+        const qint64 value = m_values.take(key).toLongLong(&ok);
+        m_whole = m_whole && ok;
+        return value;
+    }
+    // Not given: an invalid date.
+    QDate date(const QString &key)
+    {
+        if (!m_values.contains(key))
+            return {};
+        const QDate value = QDate::fromString(m_values.take(key), Qt::ISODate);
+        m_whole = m_whole && value.isValid();
+        return value;
+    }
+    // The request, when every value was as it should be and none is left.
+    std::optional<OwnRequest> done(OwnRequest request) const
+    {
+        return m_whole && m_values.isEmpty() ? std::optional(std::move(request)) : std::nullopt;
+    }
+
+private:
+    QHash<QString, QString> m_values;
+    bool m_whole = true;
+};
+
+} // namespace
+
+QUrl OwnAddress::of(const OwnRequest &request)
+{
+    return std::visit(
+        OwnRequestCases{
+            [](const AllChannelsRequest &r) {
+                return r.filter.isEmpty() ? address(ChannelsPath) : address(ChannelsPath, {{u"q"_s, r.filter}});
+            },
+            [](const ChannelDayRequest &r) {
+                Items items{{u"id"_s, r.channel}};
+                if (r.day.isValid())
+                    items.append({u"day"_s, r.day.toString(Qt::ISODate)});
+                if (!r.station.isEmpty())
+                    items.append({u"station"_s, r.station});
+                return address(ChannelPath, items);
+            },
+            [](const SearchRequest &r) {
+                return r.query.isEmpty() ? address(SearchPath) : address(SearchPath, {{u"q"_s, r.query}});
+            },
+            [](const NowRequest &) { return address(NowPath); },
+            [](const RemindersRequest &) { return address(RemindersPath); },
+            [](const RemindAction &r) {
+                return address(RemindPath,
+                               {{u"channel"_s, r.channel}, {u"start"_s, QString::number(r.start)}, {u"title"_s, r.title}});
+            },
+            [](const CancelReminderAction &r) { return address(CancelReminderPath, {{u"id"_s, QString::number(r.id)}}); },
+        },
+        request);
+}
+
+std::optional<OwnRequest> OwnAddress::parse(const QUrl &url)
+{
+    if (!url.isValid() || url.scheme() != OwnScheme || !url.authority().isEmpty())
+        return std::nullopt;
+    const QString path = url.path();
+    Values values(url);
+    if (path == ChannelsPath)
+        return values.done(AllChannelsRequest{values.optional(u"q"_s)});
+    if (path == ChannelPath)
+        return values.done(ChannelDayRequest{values.required(u"id"_s), values.date(u"day"_s), values.optional(u"station"_s)});
+    if (path == SearchPath)
+        return values.done(SearchRequest{values.optional(u"q"_s)});
+    if (path == NowPath)
+        return values.done(NowRequest{});
+    if (path == RemindersPath)
+        return values.done(RemindersRequest{});
+    if (path == RemindPath)
+        return values.done(RemindAction{values.required(u"channel"_s), values.number(u"start"_s), values.required(u"title"_s)});
+    if (path == CancelReminderPath) {
+        const qint64 id = values.number(u"id"_s);
+        return id > 0 ? values.done(CancelReminderAction{id}) : std::nullopt;
+    }
+    return std::nullopt;
+}
+
+QStringList OwnAddress::actionPaths()
+{
+    return {RemindPath, CancelReminderPath};
+}
+
+bool OwnAddress::isAction(const OwnRequest &request)
+{
+    return std::holds_alternative<RemindAction>(request) || std::holds_alternative<CancelReminderAction>(request);
+}

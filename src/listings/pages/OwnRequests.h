@@ -1,0 +1,74 @@
+#pragma once
+#include <QDate>
+#include <QString>
+
+#include <variant>
+
+// What an address of the program's own scheme asks for: one of the guide's pages, or an action
+// of the program (the user's click on 提醒我 or 取消). OwnAddress builds each one's address and
+// reads an address back into it. Every member has a default, so that a request names only the
+// values it has: ChannelDayRequest{.channel = id}.
+
+// 全部频道, with a name filter (orvinta:channels?q=…).
+struct AllChannelsRequest
+{
+    QString filter{};
+    bool operator==(const AllChannelsRequest &) const = default;
+};
+
+// A channel's day (orvinta:channel?id=…&day=yyyy-mm-dd&station=…): no day is the guide day; the
+// station's page, when the panel gave one, heads the page.
+struct ChannelDayRequest
+{
+    QString channel{};
+    QDate day{};
+    QString station{};
+    bool operator==(const ChannelDayRequest &) const = default;
+};
+
+// 搜索节目 (orvinta:search?q=…); no query is the empty form.
+struct SearchRequest
+{
+    QString query{};
+    bool operator==(const SearchRequest &) const = default;
+};
+
+// 现在播出 (orvinta:now).
+struct NowRequest
+{
+    bool operator==(const NowRequest &) const = default;
+};
+
+// 我的提醒 (orvinta:reminders).
+struct RemindersRequest
+{
+    bool operator==(const RemindersRequest &) const = default;
+};
+
+// 提醒我 beside a programme (orvinta:remind?channel=…&start=…&title=…), as the guide has it.
+struct RemindAction
+{
+    QString channel{};
+    qint64 start = 0; // Unix seconds
+    QString title{};
+    bool operator==(const RemindAction &) const = default;
+};
+
+// 取消 beside a reminder (orvinta:cancel-reminder?id=…).
+struct CancelReminderAction
+{
+    qint64 id = 0;
+    bool operator==(const CancelReminderAction &) const = default;
+};
+
+using OwnRequest = std::variant<AllChannelsRequest, ChannelDayRequest, SearchRequest, NowRequest, RemindersRequest,
+                                RemindAction, CancelReminderAction>;
+
+// One case for each kind of request, for std::visit: the compiler sees that none is missing.
+template <class... Cases>
+struct OwnRequestCases : Cases...
+{
+    using Cases::operator()...;
+};
+template <class... Cases>
+OwnRequestCases(Cases...) -> OwnRequestCases<Cases...>;

@@ -1,0 +1,32 @@
+#pragma once
+#include "listings/pages/OwnRequests.h"
+#include "listings/store/ListingsStore.h"
+
+#include <QDate>
+#include <QString>
+#include <QUrl>
+
+// The pieces the guide's pages share: their shell (no script, nothing from elsewhere, forms to
+// the program's own pages), the menu, links, days and times as the pages write them, the search
+// form and a programme's row. Every text given to them is escaped here.
+namespace pagepart {
+
+QString page(const QString &title, const QString &body);
+QString esc(const QString &text);
+QString link(const QUrl &url, const QString &text);
+QString link(const OwnRequest &request, const QString &text);
+// "2026年12月13日 星期日"
+QString dayText(const QDate &day);
+// "20:00"
+QString clock(qint64 seconds);
+// "12月13日 20:00"
+QString dayAndClock(qint64 seconds);
+// 现在播出, 全部频道, 搜索节目, 我的提醒.
+QString menu();
+// The form whose one field, q, asks the page of `action` again.
+QString searchForm(const OwnRequest &action, const QString &value, const QString &button);
+QString programmeRow(const ListingsStore::Programme &programme, bool onAir, const QString &reminderCell);
+// What the pages say while the guide has no channel.
+QString noListingsYet();
+
+} // namespace pagepart

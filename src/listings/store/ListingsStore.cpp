@@ -1,0 +1,312 @@
+#include "listings/store/ListingsStore.h"
+
+#include "listings/store/ReminderTable.h"
+#include "listings/store/SearchTokenizer.h"
+#include "listings/store/SqlStatement.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+
+const char *const Schema = R"sql(
+PRAGMA page_size = 8192;
+PRAGMA journal_mode = WAL;
+PRAGMA synchronous = NORMAL;
+PRAGMA journal_size_limit = 67108864;
+CREATE TABLE IF NOT EXISTS channel(
+  id TEXT PRIMARY KEY, name TEXT NOT NULL, names TEXT NOT NULL, icon TEXT, url TEXT, source INTEGER NOT NULL);
+CREATE TABLE IF NOT EXISTS programme(
+  id INTEGER PRIMARY KEY, channel TEXT NOT NULL, start INTEGER NOT NULL, stop INTEGER,
+  title TEXT NOT NULL, sub_title TEXT, description TEXT, category TEXT, episode_num TEXT, icon TEXT,
+  source INTEGER NOT NULL);
+CREATE INDEX IF NOT EXISTS programme_channel_start ON programme(channel, start);
+CREATE INDEX IF NOT EXISTS programme_source ON programme(source);
+CREATE TABLE IF NOT EXISTS source(
+  id INTEGER PRIMARY KEY, address TEXT UNIQUE NOT NULL, etag TEXT, last_modified TEXT, checked INTEGER, imported INTEGER,
+  channels INTEGER, programmes INTEGER, skipped INTEGER);
+CREATE TABLE IF NOT EXISTS meta(key TEXT PRIMARY KEY, value INTEGER);
+CREATE TABLE IF NOT EXISTS search_order(rank INTEGER PRIMARY KEY, programme INTEGER NOT NULL, start INTEGER NOT NULL);
+CREATE INDEX IF NOT EXISTS search_order_start ON search_order(start);
+CREATE VIRTUAL TABLE IF NOT EXISTS programme_search USING fts5(title, sub_title, description, content='', tokenize='orvinta');
+)sql";
+
+// Made where it is missing when the reminders are first used.
+const char *const ReminderSchema = R"sql(
+CREATE TABLE IF NOT EXISTS reminder(
+  id INTEGER PRIMARY KEY, channel TEXT NOT NULL, channel_name TEXT NOT NULL, start INTEGER NOT NULL, stop INTEGER,
+  title TEXT NOT NULL, moved_from INTEGER, alerted INTEGER NOT NULL DEFAULT 0, UNIQUE(channel, start, title));
+)sql";
+
+using Statement = SqlStatement;
+
+ListingsStore::Programme programmeFrom(const Statement &row)
+{
+    ListingsStore::Programme p;
+    p.id = row.integerAt(0);
+    p.channel = row.textAt(1);
+    p.start = row.integerAt(2);
+    if (!row.isNullAt(3))
+        p.stop = row.integerAt(3);
+    p.title = row.textAt(4);
+    p.subTitle = row.textAt(5);
+    p.desc = row.textAt(6);
+    p.category = row.textAt(7);
+    p.episodeNum = row.textAt(8);
+    p.channelName = row.textAt(9);
+    return p;
+}
+
+#define PROGRAMME_COLUMNS \
+    "p.id, p.channel, p.start, p.stop, p.title, p.sub_title, p.description, p.category, p.episode_num, c.name"
+
+} // namespace
+
+ListingsStore::ListingsStore(QString path) : m_path(std::move(path)) {}
+
+ListingsStore::~ListingsStore()
+{
+    m_reminders.reset();
+    sqlite3_close_v2(m_db);
+}
+
+bool ListingsStore::open(QString *error)
+{
+    if (m_db)
+        return true;
+    QDir().mkpath(QFileInfo(m_path).absolutePath());
+    sqlite3 *db = nullptr;
+    if (sqlite3_open_v2(m_path.toUtf8().constData(), &db,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
+        if (error)
+            *error = QStringLiteral("无法打开节目单数据库 %1：%2").arg(m_path, QString::fromUtf8(sqlite3_errmsg(db)));
+        sqlite3_close_v2(db);
+        return false;
+    }
+    m_db = db;
+    sqlite3_busy_timeout(m_db, BusyTimeoutMs);
+    if (!registerSearchTokenizer(m_db) || !exec(Schema)) {
+        if (error)
+            *error = QStringLiteral("无法打开节目单数据库 %1：%2").arg(m_path, lastError());
+        sqlite3_close_v2(m_db);
+        m_db = nullptr;
+        return false;
+    }
+    // An index made with another folding would disagree with the plain scan: until it is made
+    // again (the updater does so when it finds it out of date), search scans.
+    if (generation("fold") != SearchFoldVersion) {
+        const QByteArray sql = "BEGIN IMMEDIATE; DELETE FROM meta WHERE key = 'search';"
+                               " INSERT OR REPLACE INTO meta(key, value) VALUES('fold', "
+            + QByteArray::number(SearchFoldVersion) + "); COMMIT;";
+        if (!exec(sql.constData()))
+            exec("ROLLBACK");
+    }
+    return true;
+}
+
+bool ListingsStore::exec(const char *sql) const
+{
+    return sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+SqlStatement ListingsStore::prepare(const char *sql) const
+{
+    return SqlStatement(m_db, sql);
+}
+
+QString ListingsStore::lastError() const
+{
+    return m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QString();
+}
+
+qint64 ListingsStore::generation(const char *key) const
+{
+    Statement row(prepare("SELECT value FROM meta WHERE key = ?1"));
+    if (!row)
+        return 0;
+    row.bindAt(1, QString::fromLatin1(key));
+    return row.nextRow() ? row.integerAt(0) : 0;
+}
+
+bool ListingsStore::checkpoint()
+{
+    return m_db && exec("PRAGMA wal_checkpoint(PASSIVE)");
+}
+
+bool ListingsStore::rebuildSearchIndex(const std::function<bool()> &stop)
+{
+    if (!m_db || !exec("BEGIN IMMEDIATE"))
+        return false;
+    if (stop)
+        sqlite3_progress_handler(m_db, 100, +[](void *asked) {
+            return (*static_cast<const std::function<bool()> *>(asked))() ? 1 : 0;
+        }, const_cast<std::function<bool()> *>(&stop));
+    // Ranks follow the start times, so a search reads the index in time order and stops early.
+    const bool ok = exec("DELETE FROM search_order;"
+                         "DROP TABLE programme_search;"
+                         "CREATE VIRTUAL TABLE programme_search USING fts5(title, sub_title, description,"
+                         " content='', tokenize='orvinta');"
+                         "INSERT INTO search_order(programme, start) SELECT id, start FROM programme ORDER BY start, id;"
+                         "INSERT INTO programme_search(rowid, title, sub_title, description)"
+                         " SELECT o.rank, p.title, p.sub_title, p.description FROM search_order o"
+                         " JOIN programme p ON p.id = o.programme ORDER BY o.rank;"
+                         "INSERT OR REPLACE INTO meta(key, value)"
+                         " VALUES('search', (SELECT coalesce(max(value), 0) FROM meta WHERE key = 'guide'));")
+        && exec("COMMIT");
+    sqlite3_progress_handler(m_db, 0, nullptr, nullptr);
+    if (!ok)
+        exec("ROLLBACK");
+    return ok;
+}
+
+bool ListingsStore::searchReady() const
+{
+    return generation("search") == generation("guide");
+}
+
+QList<ListingsStore::Programme> ListingsStore::search(const QString &query, qint64 from, int limit) const
+{
+    QList<Programme> found;
+    if (!m_db)
+        return found;
+    if (searchReady()) {
+        Statement rows(prepare(
+            "SELECT " PROGRAMME_COLUMNS " FROM programme_search s"
+            " JOIN search_order o ON o.rank = s.rowid JOIN programme p ON p.id = o.programme"
+            " LEFT JOIN channel c ON c.id = p.channel"
+            " WHERE programme_search MATCH ?1"
+            " AND s.rowid >= coalesce((SELECT min(rank) FROM search_order WHERE start >= ?2), 9223372036854775807)"
+            " ORDER BY s.rowid LIMIT ?3"));
+        // One phrase: the tokenizer makes it the pairs of the query's letters.
+        const QString phrase = searchPhrase(query);
+        if (!rows || phrase.isEmpty())
+            return found;
+        rows.bindAt(1, phrase);
+        rows.bindAt(2, from);
+        rows.bindAt(3, qint64(limit));
+        while (rows.nextRow())
+            found.append(programmeFrom(rows));
+        return found;
+    }
+    // While the index is being rebuilt: a plain scan.
+    Statement rows(prepare(
+        "SELECT " PROGRAMME_COLUMNS " FROM programme p LEFT JOIN channel c ON c.id = p.channel"
+        " WHERE p.start >= ?2 AND (instr(orvinta_fold(p.title), ?1) OR instr(orvinta_fold(p.sub_title), ?1)"
+        " OR instr(orvinta_fold(p.description), ?1)) ORDER BY p.start LIMIT ?3"));
+    const QString folded = searchFolded(query);
+    if (!rows || folded.isEmpty())
+        return found;
+    rows.bindAt(1, folded);
+    rows.bindAt(2, from);
+    rows.bindAt(3, qint64(limit));
+    while (rows.nextRow())
+        found.append(programmeFrom(rows));
+    return found;
+}
+
+QList<ListingsStore::Channel> ListingsStore::channels(bool countProgrammes) const
+{
+    QList<Channel> list;
+    Statement rows(prepare(countProgrammes ? "SELECT c.id, c.name, c.names, c.url,"
+                                             " (SELECT count(*) FROM programme p WHERE p.channel = c.id)"
+                                             " FROM channel c ORDER BY c.name, c.id"
+                                           : "SELECT c.id, c.name, c.names, c.url, 0 FROM channel c ORDER BY c.name, c.id"));
+    if (!rows)
+        return list;
+    while (rows.nextRow())
+        list.append({rows.textAt(0), rows.textAt(1), rows.textAt(2).split(u'\n'), rows.textAt(3), int(rows.integerAt(4))});
+    return list;
+}
+
+std::optional<ListingsStore::Channel> ListingsStore::channel(const QString &id) const
+{
+    Statement row(prepare("SELECT id, name, names, url FROM channel WHERE id = ?1"));
+    if (!row)
+        return std::nullopt;
+    row.bindAt(1, id);
+    if (!row.nextRow())
+        return std::nullopt;
+    return Channel{row.textAt(0), row.textAt(1), row.textAt(2).split(u'\n'), row.textAt(3), 0};
+}
+
+QList<ListingsStore::Programme> ListingsStore::programmes(const QString &channel, qint64 from, qint64 to) const
+{
+    QList<Programme> list;
+    Statement rows(prepare("SELECT " PROGRAMME_COLUMNS " FROM programme p LEFT JOIN channel c ON c.id = p.channel"
+                           " WHERE p.channel = ?1 AND p.start < ?3 AND coalesce(p.stop, p.start + 1) > ?2"
+                           " AND p.start > ?2 - 86400 ORDER BY p.start"));
+    if (!rows)
+        return list;
+    rows.bindAt(1, channel);
+    rows.bindAt(2, from);
+    rows.bindAt(3, to);
+    while (rows.nextRow())
+        list.append(programmeFrom(rows));
+    return list;
+}
+
+std::optional<ListingsStore::Source> ListingsStore::source(const QString &address) const
+{
+    Statement row(prepare("SELECT address, etag, last_modified, checked, imported, channels, programmes, skipped"
+                          " FROM source WHERE address = ?1"));
+    if (!row)
+        return std::nullopt;
+    row.bindAt(1, address);
+    if (!row.nextRow())
+        return std::nullopt;
+    return Source{row.textAt(0), row.textAt(1), row.textAt(2), row.integerAt(3), row.integerAt(4),
+                  {int(row.integerAt(5)), int(row.integerAt(6)), int(row.integerAt(7))}};
+}
+
+bool ListingsStore::markChecked(const QString &address, qint64 when)
+{
+    Statement update(prepare("UPDATE source SET checked = ?2 WHERE address = ?1"));
+    if (!update)
+        return false;
+    update.bindAt(1, address);
+    update.bindAt(2, when);
+    return update.execute();
+}
+
+int ListingsStore::channelCount() const
+{
+    Statement row(prepare("SELECT count(*) FROM channel"));
+    return row && row.nextRow() ? int(row.integerAt(0)) : 0;
+}
+
+qint64 ListingsStore::programmeCount() const
+{
+    Statement row(prepare("SELECT count(*) FROM programme"));
+    return row && row.nextRow() ? row.integerAt(0) : 0;
+}
+
+QList<ListingsStore::NowAndNext> ListingsStore::nowAndNext(qint64 now) const
+{
+    QList<NowAndNext> list;
+    Statement onAir(prepare("SELECT " PROGRAMME_COLUMNS " FROM programme p LEFT JOIN channel c ON c.id = p.channel"
+                            " WHERE p.channel = ?1 AND p.start <= ?2 AND p.start > ?2 - 86400 AND p.stop > ?2"
+                            " ORDER BY p.start DESC LIMIT 1"));
+    Statement next(prepare("SELECT " PROGRAMME_COLUMNS " FROM programme p LEFT JOIN channel c ON c.id = p.channel"
+                           " WHERE p.channel = ?1 AND p.start > ?2 ORDER BY p.start LIMIT 1"));
+    if (!onAir || !next)
+        return list;
+    for (const Channel &channel : channels(false)) {
+        NowAndNext row{channel.id, channel.name, std::nullopt, std::nullopt};
+        for (Statement *query : {&onAir, &next}) {
+            query->reset();
+            query->bindAt(1, channel.id);
+            query->bindAt(2, now);
+            if (query->nextRow())
+                (query == &onAir ? row.onAir : row.next) = programmeFrom(*query);
+        }
+        list.append(row);
+    }
+    return list;
+}
+
+ReminderTable *ListingsStore::reminders()
+{
+    if (!m_reminders && m_db && exec(ReminderSchema))
+        m_reminders.reset(new ReminderTable(m_db));
+    return m_reminders.get();
+}

@@ -1,0 +1,107 @@
+#pragma once
+#include "listings/reading/ListingsCounts.h"
+#include "listings/reading/XmltvRecords.h"
+
+#include <QList>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class ReminderTable;
+class SqlStatement;
+struct sqlite3;
+
+// The guide in SQLite (guide.sqlite in the user's data folder). One connection per thread; WAL,
+// so readers keep seeing the committed guide while an import writes. Schema (stable, for other
+// tools too): channel(id, name = the first display-name, names = all of them, one a line, icon,
+// url, source), programme(id, channel, start, stop, title, sub_title, description, category,
+// episode_num, icon, source) with times as Unix seconds (UTC), source(id, address, etag,
+// last_modified, checked, imported, channels, programmes, skipped); source columns hold source.id.
+// The connection stays inside: a source's new guide goes in through StoreImport, the user's
+// reminders through reminders().
+class ListingsStore
+{
+public:
+    explicit ListingsStore(QString path);
+    ~ListingsStore();
+    ListingsStore(const ListingsStore &) = delete;
+    ListingsStore &operator=(const ListingsStore &) = delete;
+
+    // Opens (and creates) the file; false with a reason when it cannot.
+    bool open(QString *error = nullptr);
+    bool isOpen() const { return m_db != nullptr; }
+    // How long the connection waits for a file another connection holds.
+    static constexpr int BusyTimeoutMs = 5000;
+    QString path() const { return m_path; }
+
+    struct Channel
+    {
+        QString id;
+        QString name;
+        QStringList names;
+        QString url;
+        int programmes = 0;
+    };
+    // A stored programme: its row and its channel's name beside what the guide file gave.
+    struct Programme : XmltvProgramme
+    {
+        qint64 id = 0;
+        QString channelName;
+    };
+    struct Source
+    {
+        QString address;
+        QString etag;
+        QString lastModified;
+        qint64 checked = 0;   // last time it was fetched or found unchanged
+        qint64 imported = 0;
+        ListingsCounts counts; // of the file last imported
+    };
+
+    // Every channel by name; with the number of its programmes when asked (a scan of the index).
+    QList<Channel> channels(bool countProgrammes = true) const;
+    std::optional<Channel> channel(const QString &id) const;
+    // The programmes of a channel that run at any time in [from, to), by start.
+    QList<Programme> programmes(const QString &channel, qint64 from, qint64 to) const;
+    // The programme on air at `now` (if any) and the one after it, of every channel.
+    struct NowAndNext
+    {
+        QString channel;
+        QString name;
+        std::optional<Programme> onAir;
+        std::optional<Programme> next;
+    };
+    QList<NowAndNext> nowAndNext(qint64 now) const;
+
+    // Programmes whose title, sub-title or description holds the query (case, width and
+    // punctuation aside), starting at `from` or later, by start; at most `limit`.
+    QList<Programme> search(const QString &query, qint64 from, int limit) const;
+    // The search index matches the guide (it is rebuilt after each import).
+    bool searchReady() const;
+    // `stop`, when given, is asked now and then; true abandons the rebuild, the old index stays.
+    bool rebuildSearchIndex(const std::function<bool()> &stop = {});
+    // Syncs the log and copies it into the database file as far as open readers allow: in WAL
+    // mode with synchronous=NORMAL a commit is on the disk for sure only after this.
+    bool checkpoint();
+
+    std::optional<Source> source(const QString &address) const;
+    bool markChecked(const QString &address, qint64 when);
+    int channelCount() const;
+    qint64 programmeCount() const;
+
+    // The user's reminders, in a table of this file; null while it cannot be made there.
+    ReminderTable *reminders();
+
+private:
+    friend class StoreImport;
+    bool exec(const char *sql) const;
+    SqlStatement prepare(const char *sql) const;
+    qint64 generation(const char *key) const;
+    QString lastError() const;
+
+    QString m_path;
+    sqlite3 *m_db = nullptr;
+    std::unique_ptr<ReminderTable> m_reminders;
+};

@@ -1,0 +1,125 @@
+#include "listings/store/StoreImport.h"
+
+namespace {
+constexpr qint64 Week = 7 * 24 * 3600;
+} // namespace
+
+StoreImport::StoreImport(ListingsStore &store, const QString &source, qint64 now)
+    : m_store(store), m_oldest(now - Week)
+{
+    // The commit leaves the copy of the new guide from the log into the database to checkpoint(),
+    // so that the pages show it without waiting for that copy.
+    if (!store.m_db || !store.exec("PRAGMA wal_autocheckpoint = 0") || !store.exec("BEGIN IMMEDIATE"))
+        return;
+    // Rows name their source by its number.
+    SqlStatement addSource(store.prepare("INSERT OR IGNORE INTO source(address) VALUES(?1)"));
+    SqlStatement sourceId(store.prepare("SELECT id FROM source WHERE address = ?1"));
+    if (!addSource || !sourceId)
+        return;
+    addSource.bindAt(1, source);
+    sourceId.bindAt(1, source);
+    if (!addSource.execute() || !sourceId.nextRow())
+        return;
+    m_sourceId = sourceId.integerAt(0);
+    SqlStatement clearProgrammes(store.prepare("DELETE FROM programme WHERE source = ?1"));
+    SqlStatement clearChannels(store.prepare("DELETE FROM channel WHERE source = ?1"));
+    if (!clearProgrammes || !clearChannels)
+        return;
+    clearProgrammes.bindAt(1, m_sourceId);
+    clearChannels.bindAt(1, m_sourceId);
+    if (!clearProgrammes.execute() || !clearChannels.execute())
+        return;
+    m_channel.emplace(store.m_db, "INSERT OR REPLACE INTO channel(id, name, names, icon, url, source) VALUES(?1, ?2, ?3, ?4, ?5, ?6)");
+    m_programme.emplace(store.m_db,
+                        "INSERT INTO programme(channel, start, stop, title, sub_title, description, category, episode_num, icon, source)"
+                        " VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)");
+    m_ok = *m_channel && *m_programme;
+}
+
+StoreImport::~StoreImport()
+{
+    m_channel.reset();
+    m_programme.reset();
+    if (!m_done && m_store.m_db && !sqlite3_get_autocommit(m_store.m_db))
+        m_store.exec("ROLLBACK");
+    if (m_store.m_db)
+        m_store.exec("PRAGMA wal_autocheckpoint = 1000");
+}
+
+void StoreImport::add(const XmltvChannel &channel)
+{
+    if (!m_ok)
+        return;
+    m_channel->bindAt(1, channel.id);
+    m_channel->bindAt(2, channel.names.value(0, channel.id));
+    m_channel->bindAt(3, channel.names.join(u'\n'));
+    m_channel->bindAt(4, channel.icon);
+    m_channel->bindAt(5, channel.url);
+    m_channel->bindAt(6, m_sourceId);
+    m_ok = m_channel->execute();
+}
+
+void StoreImport::add(const XmltvProgramme &p)
+{
+    if (!m_ok)
+        return;
+    if (p.stop.value_or(p.start) < m_oldest) {
+        ++m_dropped;
+        return;
+    }
+    // The texts go into one reused buffer that SQLite reads in place: no allocation per row.
+    const QString *texts[] = {&p.channel, &p.title, &p.subTitle, &p.desc, &p.category, &p.episodeNum, &p.icon};
+    constexpr int columns[] = {1, 4, 5, 6, 7, 8, 9};
+    qsizetype space = 0;
+    for (const QString *text : texts)
+        space += m_encoder.requiredSpace(text->size());
+    if (m_buffer.size() < space)
+        m_buffer.resize(space * 2);
+    char *out = m_buffer.data();
+    m_encoder.resetState();
+    for (int i = 0; i < 7; ++i) {
+        char *end = m_encoder.appendToBuffer(out, *texts[i]);
+        m_programme->bindUtf8InPlace(columns[i], out, end - out);
+        out = end;
+    }
+    m_programme->bindAt(2, p.start);
+    m_programme->bindAt(3, p.stop);
+    m_missingStops = m_missingStops || !p.stop;
+    m_programme->bindAt(10, m_sourceId);
+    m_ok = m_programme->execute();
+}
+
+bool StoreImport::commit(const ListingsStore::Source &record)
+{
+    if (!m_ok)
+        return false;
+    // A programme without a stop runs until the next one of its channel.
+    SqlStatement fillStops(m_store.prepare(
+        "UPDATE programme SET stop = (SELECT min(n.start) FROM programme n"
+        " WHERE n.channel = programme.channel AND n.start > programme.start)"
+        " WHERE stop IS NULL AND source = ?1"));
+    SqlStatement saveSource(m_store.prepare(
+        "UPDATE source SET etag = ?2, last_modified = ?3, checked = ?4, imported = ?5, channels = ?6,"
+        " programmes = ?7, skipped = ?8 WHERE id = ?1"));
+    if (!fillStops || !saveSource)
+        return false;
+    fillStops.bindAt(1, m_sourceId);
+    if (m_missingStops && !fillStops.execute())
+        return false;
+    saveSource.bindAt(1, m_sourceId);
+    saveSource.bindAt(2, record.etag);
+    saveSource.bindAt(3, record.lastModified);
+    saveSource.bindAt(4, record.checked);
+    saveSource.bindAt(5, record.imported);
+    saveSource.bindAt(6, qint64(record.counts.channels));
+    saveSource.bindAt(7, qint64(record.counts.programmes));
+    saveSource.bindAt(8, qint64(record.counts.skipped));
+    if (!saveSource.execute())
+        return false;
+    if (!m_store.exec("INSERT INTO meta(key, value) VALUES('guide', 1)"
+                      " ON CONFLICT(key) DO UPDATE SET value = value + 1")
+        || !m_store.exec("COMMIT"))
+        return false;
+    m_done = true;
+    return true;
+}

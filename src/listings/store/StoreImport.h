@@ -1,0 +1,41 @@
+#pragma once
+#include "listings/store/ListingsStore.h"
+#include "listings/store/SqlStatement.h"
+
+#include <QByteArray>
+#include <QStringEncoder>
+
+#include <optional>
+
+// One source's guide replaced in the store as one transaction: readers see the old one until
+// commit() and keep it when the import is abandoned. Programmes that ended more than a week before
+// `now` are left out. The commit does not copy the log into the database: call
+// ListingsStore::checkpoint() after it, off the user-interface thread.
+class StoreImport
+{
+public:
+    StoreImport(ListingsStore &store, const QString &source, qint64 now);
+    ~StoreImport(); // rolls back unless committed
+    StoreImport(const StoreImport &) = delete;
+    StoreImport &operator=(const StoreImport &) = delete;
+
+    bool ok() const { return m_ok; }
+    void add(const XmltvChannel &channel);
+    void add(const XmltvProgramme &programme);
+    // Programmes left out as long past.
+    int dropped() const { return m_dropped; }
+    bool commit(const ListingsStore::Source &record);
+
+private:
+    ListingsStore &m_store;
+    qint64 m_sourceId = 0;
+    qint64 m_oldest;
+    bool m_ok = false;
+    bool m_done = false;
+    int m_dropped = 0;
+    bool m_missingStops = false;
+    QStringEncoder m_encoder{QStringEncoder::Utf8};
+    QByteArray m_buffer;
+    std::optional<SqlStatement> m_channel;
+    std::optional<SqlStatement> m_programme;
+};

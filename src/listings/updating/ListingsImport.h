@@ -1,0 +1,21 @@
+#pragma once
+#include "listings/reading/ListingsCounts.h"
+#include "listings/store/ListingsStore.h"
+
+#include <QString>
+
+#include <functional>
+
+class QIODevice;
+
+// One source's file read into the store: the new guide replaces the source's old one in one
+// transaction, or, when the file is broken, nothing changes.
+// Reading and inserting run on two threads side by side; `progress` hears from the writing one.
+struct ListingsImportOutcome : ListingsCounts
+{
+    bool ok = false;
+    QString error;
+};
+
+ListingsImportOutcome importListings(QIODevice &file, ListingsStore &store, const ListingsStore::Source &source,
+                                     qint64 now, const std::function<bool(qint64 bytes, int programmes)> &progress = {});

@@ -1,0 +1,295 @@
+#include "listings/updating/ListingsUpdater.h"
+
+#include "listings/updating/ListingsImport.h"
+#include "listings/updating/ListingsSources.h"
+#include "listings/store/ListingsStore.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QSaveFile>
+#include <QThread>
+
+#include <sys/resource.h>
+
+namespace {
+constexpr int TransferTimeoutMs = 60 * 1000;
+
+QString megabytes(qint64 bytes)
+{
+    return QString::number(double(bytes) / (1024 * 1024), 'f', 1);
+}
+
+QString grouped(qint64 n)
+{
+    return QLocale(QLocale::English).toString(n);
+}
+} // namespace
+
+ListingsUpdater::ListingsUpdater(Settings settings, QObject *parent) : QObject(parent), m_settings(std::move(settings)) {}
+
+ListingsUpdater::~ListingsUpdater()
+{
+    m_cancel = true;
+    if (m_reply)
+        m_reply->abort();
+    for (const QPointer<QThread> &worker : std::as_const(m_workers))
+        if (worker) {
+            worker->wait();
+            delete worker;
+        }
+}
+
+void ListingsUpdater::inBackground(std::function<void()> work)
+{
+    // The thread ends by itself after its last word to this thread; nobody here waits for it,
+    // as it may still be copying the log into the database file.
+    QThread *worker = QThread::create([work = std::move(work)] {
+        // Behind the user-interface thread when both want a core (Qt's thread priorities do not
+        // change the ordinary scheduling class). On Linux this sets the calling thread's nice
+        // value alone; the import's reading thread inherits it.
+        setpriority(PRIO_PROCESS, 0, 10);
+        work();
+    });
+    connect(worker, &QThread::finished, worker, &QObject::deleteLater);
+    m_workers.removeIf([](const QPointer<QThread> &gone) { return gone.isNull(); });
+    m_workers.append(worker);
+    worker->start();
+}
+
+void ListingsUpdater::update(const QStringList &sources)
+{
+    if (m_running)
+        return;
+    start(sources);
+}
+
+void ListingsUpdater::updateStale(const QStringList &sources, qint64 maxAgeSeconds)
+{
+    if (m_running || sources.isEmpty())
+        return;
+    ListingsStore store(m_settings.storePath);
+    if (!store.open())
+        return;
+    QStringList stale;
+    const qint64 now = m_settings.now();
+    for (const QString &source : sources) {
+        const auto record = store.source(source);
+        const bool fileChanged = !ListingsSources::isWebAddress(source) && record
+            && QFileInfo(source).lastModified().toSecsSinceEpoch() > record->imported;
+        if (!record || now - record->checked > maxAgeSeconds || fileChanged)
+            stale << source;
+    }
+    if (!stale.isEmpty()) {
+        start(stale);
+    } else if (!store.searchReady()) {
+        // The program ended while the index was being built: build it now.
+        m_running = true;
+        rebuildSearchIndex();
+    }
+}
+
+void ListingsUpdater::start(const QStringList &sources)
+{
+    m_running = true;
+    m_queue = sources;
+    m_failures.clear();
+    m_total = {};
+    m_imported = 0;
+    if (sources.isEmpty()) {
+        finishRun();
+        return;
+    }
+    next();
+}
+
+void ListingsUpdater::next()
+{
+    if (m_queue.isEmpty()) {
+        finishRun();
+        return;
+    }
+    const QString source = m_queue.takeFirst();
+    if (ListingsSources::isWebAddress(source)) {
+        download(source);
+    } else {
+        import(Job{source, source, {}, {}});
+    }
+}
+
+QString ListingsUpdater::cacheFile(const QString &address) const
+{
+    const QByteArray hash = QCryptographicHash::hash(address.toUtf8(), QCryptographicHash::Sha1).toHex().left(16);
+    return QDir(m_settings.cacheDir).filePath(QStringLiteral("xmltv-") + QString::fromLatin1(hash));
+}
+
+void ListingsUpdater::download(const QString &address)
+{
+    if (!m_network)
+        m_network = new QNetworkAccessManager(this);
+    QNetworkRequest request{QUrl(address)};
+    request.setTransferTimeout(TransferTimeoutMs);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    request.setHeader(QNetworkRequest::UserAgentHeader, QStringLiteral("Orvinta"));
+    const QString cached = cacheFile(address);
+    {
+        ListingsStore store(m_settings.storePath);
+        if (store.open() && QFileInfo::exists(cached))
+            if (const auto record = store.source(address)) {
+                if (!record->etag.isEmpty())
+                    request.setRawHeader("If-None-Match", record->etag.toUtf8());
+                if (!record->lastModified.isEmpty())
+                    request.setRawHeader("If-Modified-Since", record->lastModified.toUtf8());
+            }
+    }
+    QDir().mkpath(m_settings.cacheDir);
+    m_download = new QSaveFile(cached + QStringLiteral(".download"), this);
+    if (!m_download->open(QIODevice::WriteOnly)) {
+        sourceFailed(address, QStringLiteral("无法写入缓存文件夹 %1。").arg(m_settings.cacheDir));
+        delete std::exchange(m_download, nullptr);
+        next();
+        return;
+    }
+    m_reply = m_network->get(request);
+    emit progress(QStringLiteral("正在下载节目单……"));
+    connect(m_reply, &QNetworkReply::readyRead, this, [this] {
+        if (m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 200)
+            m_download->write(m_reply->readAll());
+    });
+    connect(m_reply, &QNetworkReply::downloadProgress, this, [this](qint64 received, qint64) {
+        emit progress(QStringLiteral("正在下载节目单：已下载 %1 MB").arg(megabytes(received)));
+    });
+    connect(m_reply, &QNetworkReply::finished, this, [this, address, cached] {
+        QNetworkReply *reply = m_reply;
+        reply->deleteLater();
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        QSaveFile *file = std::exchange(m_download, nullptr);
+        file->deleteLater();
+        if (reply->error() == QNetworkReply::NoError && status == 304) {
+            file->cancelWriting();
+            ListingsStore store(m_settings.storePath);
+            if (store.open())
+                store.markChecked(address, m_settings.now());
+            next();
+            return;
+        }
+        if (reply->error() != QNetworkReply::NoError || status != 200) {
+            file->cancelWriting();
+            const QString why = reply->error() == QNetworkReply::OperationCanceledError
+                ? QStringLiteral("下载超时。")
+                : status ? QStringLiteral("服务器回答 %1。").arg(status) : reply->errorString();
+            sourceFailed(address, why);
+            next();
+            return;
+        }
+        file->write(reply->readAll());
+        if (!file->commit()) {
+            sourceFailed(address, QStringLiteral("无法保存下载的节目单：%1").arg(file->errorString()));
+            next();
+            return;
+        }
+        // The downloaded file takes the cached one's place only once the import has read it.
+        import(Job{address, cached + QStringLiteral(".download"), QString::fromUtf8(reply->rawHeader("ETag")),
+                   QString::fromUtf8(reply->rawHeader("Last-Modified"))});
+    });
+}
+
+void ListingsUpdater::import(const Job &job)
+{
+    const QString storePath = m_settings.storePath;
+    const qint64 now = m_settings.now();
+    emit progress(QStringLiteral("正在导入节目单……"));
+    inBackground([this, job, storePath, now] {
+        ListingsImportOutcome outcome;
+        ListingsStore store(storePath);
+        QFile file(job.file);
+        if (!store.open(&outcome.error)) {
+        } else if (!file.open(QIODevice::ReadOnly)) {
+            outcome.error = QStringLiteral("无法读取 %1：%2").arg(job.file, file.errorString());
+        } else {
+            ListingsStore::Source record;
+            record.address = job.source;
+            record.etag = job.etag;
+            record.lastModified = job.lastModified;
+            int lastReported = 0;
+            outcome = importListings(file, store, record, now, [&](qint64, int programmes) {
+                if (programmes - lastReported >= 5000) {
+                    lastReported = programmes;
+                    QMetaObject::invokeMethod(this, [this, programmes] {
+                        emit progress(QStringLiteral("正在导入节目单：已导入 %1 个节目").arg(grouped(programmes)));
+                    }, Qt::QueuedConnection);
+                }
+                return !m_cancel.load();
+            });
+        }
+        QMetaObject::invokeMethod(this, [this, job, outcome] {
+            if (job.file != job.source) {
+                // A download: keep it as the cached copy that conditional requests refer to.
+                const QString cached = job.file.chopped(int(qstrlen(".download")));
+                QFile::remove(cached);
+                if (outcome.ok)
+                    QFile::rename(job.file, cached);
+                else
+                    QFile::remove(job.file);
+            }
+            if (outcome.ok) {
+                ++m_imported;
+                m_total += outcome;
+            } else {
+                sourceFailed(job.source, outcome.error);
+            }
+            next();
+        }, Qt::QueuedConnection);
+        // The pages show the new guide already; now it goes to the disk for sure.
+        if (outcome.ok)
+            store.checkpoint();
+    });
+}
+
+void ListingsUpdater::sourceFailed(const QString &source, const QString &why)
+{
+    m_failures << QStringLiteral("%1：%2").arg(source, why);
+}
+
+void ListingsUpdater::finishRun()
+{
+    QString text;
+    if (m_imported > 0) {
+        text = QStringLiteral("节目单已更新：%1 个频道，%2 个节目").arg(grouped(m_total.channels), grouped(m_total.programmes));
+        if (m_total.skipped > 0)
+            text += QStringLiteral("；跳过 %1 个").arg(grouped(m_total.skipped));
+    } else if (m_failures.isEmpty()) {
+        text = QStringLiteral("节目单没有变化。");
+    }
+    if (!m_failures.isEmpty())
+        text += (text.isEmpty() ? QString() : QStringLiteral("；")) + QStringLiteral("节目单更新失败：")
+            + m_failures.join(QStringLiteral("；"));
+    const bool imported = m_imported > 0;
+    if (!imported) {
+        m_running = false;
+        emit finished(text, false);
+        return;
+    }
+    emit finished(text, true);
+    // The new guide shows at once; its search index follows.
+    rebuildSearchIndex();
+}
+
+void ListingsUpdater::rebuildSearchIndex()
+{
+    const QString storePath = m_settings.storePath;
+    inBackground([this, storePath] {
+        ListingsStore store(storePath);
+        // Given up when the program ends; the next start builds it again.
+        if (store.open())
+            store.rebuildSearchIndex([this] { return m_cancel.load(); });
+        QMetaObject::invokeMethod(this, [this] {
+            m_running = false;
+            emit searchIndexReady();
+        }, Qt::QueuedConnection);
+    });
+}

@@ -1,0 +1,77 @@
+#pragma once
+#include "listings/reading/ListingsCounts.h"
+
+#include <QObject>
+#include <QList>
+#include <QPointer>
+#include <QStringList>
+
+#include <atomic>
+#include <functional>
+
+class QNetworkAccessManager;
+class QNetworkReply;
+class QSaveFile;
+class QThread;
+
+// Brings the guide up to date from the user's sources, one after the other, in the background:
+// a web source is downloaded (conditionally, so an unchanged one costs one small request) into
+// the cache folder, then every changed file is imported on a worker thread with its own
+// connection to the store, and the search index is rebuilt after the new guide is committed.
+// The user-interface thread never waits for any of it; it hears progress and outcome as text.
+class ListingsUpdater : public QObject
+{
+    Q_OBJECT
+public:
+    struct Settings
+    {
+        QString storePath;
+        QString cacheDir;
+        std::function<qint64()> now; // Unix seconds
+    };
+    explicit ListingsUpdater(Settings settings, QObject *parent = nullptr);
+    ~ListingsUpdater() override;
+
+    // Every source (立即更新); a run in progress goes on and this one follows nothing.
+    void update(const QStringList &sources);
+    // Only the sources not checked for this long (at start); with none, the search index if
+    // it was left unfinished.
+    void updateStale(const QStringList &sources, qint64 maxAgeSeconds);
+    bool isRunning() const { return m_running; }
+
+signals:
+    void progress(const QString &text);
+    // The run's outcome, for the status bar; imported is true when the guide changed.
+    void finished(const QString &text, bool imported);
+    void searchIndexReady();
+
+private:
+    struct Job
+    {
+        QString source;
+        QString file;
+        QString etag;
+        QString lastModified;
+    };
+    void start(const QStringList &sources);
+    void next();
+    void download(const QString &address);
+    void import(const Job &job);
+    void sourceFailed(const QString &source, const QString &why);
+    void finishRun();
+    void rebuildSearchIndex();
+    QString cacheFile(const QString &address) const;
+    void inBackground(std::function<void()> work);
+
+    Settings m_settings;
+    QNetworkAccessManager *m_network = nullptr;
+    QPointer<QNetworkReply> m_reply;
+    QSaveFile *m_download = nullptr;
+    QList<QPointer<QThread>> m_workers;
+    std::atomic<bool> m_cancel{false};
+    bool m_running = false;
+    QStringList m_queue;
+    QStringList m_failures;
+    ListingsCounts m_total; // of the sources imported in this run
+    int m_imported = 0;
+};

@@ -1,0 +1,124 @@
+// The program's own addresses: every page and action made into its address and read back the
+// same, and anything that is not wholly one of ours refused.
+#include "listings/pages/OwnAddress.h"
+#include "listings/pages/OwnScheme.h"
+
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+
+Q_DECLARE_METATYPE(OwnRequest)
+
+class TestOwnAddress : public QObject
+{
+    Q_OBJECT
+private slots:
+    void readBackAsBuilt_data();
+    void readBackAsBuilt();
+    void refused_data();
+    void refused();
+    void aFormsPlusIsASpace_data();
+    void aFormsPlusIsASpace();
+    void actionsAreWhatTheWebViewHandsOver();
+};
+
+// Values with the characters that delimit an address, and Chinese, survive the round trip.
+void TestOwnAddress::readBackAsBuilt_data()
+{
+    QTest::addColumn<OwnRequest>("request");
+    QTest::newRow("all channels") << OwnRequest(AllChannelsRequest{});
+    QTest::newRow("all channels, filtered") << OwnRequest(AllChannelsRequest{u"中央 台+&=#%"_s});
+    QTest::newRow("channel, guide day") << OwnRequest(ChannelDayRequest{.channel = u"cctv5+.cn"_s});
+    QTest::newRow("channel, a day") << OwnRequest(ChannelDayRequest{.channel = u"cctv5.cn"_s, .day = QDate(2026, 12, 13)});
+    QTest::newRow("channel, station with a query")
+        << OwnRequest(ChannelDayRequest{.channel = u"a&id=b"_s, .day = QDate(2004, 1, 5),
+                                        .station = u"http://tv.example.cn/p.asp?d=2004-01-05&c=5#top"_s});
+    QTest::newRow("search, empty form") << OwnRequest(SearchRequest{});
+    QTest::newRow("search") << OwnRequest(SearchRequest{u"足球 a+b %2B"_s});
+    QTest::newRow("now") << OwnRequest(NowRequest{});
+    QTest::newRow("reminders") << OwnRequest(RemindersRequest{});
+    QTest::newRow("remind") << OwnRequest(RemindAction{u"cctv5.cn"_s, 1797166800, u"足球之夜 & \"评论\" +1"_s});
+    QTest::newRow("cancel a reminder") << OwnRequest(CancelReminderAction{42});
+}
+
+void TestOwnAddress::readBackAsBuilt()
+{
+    QFETCH(OwnRequest, request);
+    const QUrl url = OwnAddress::of(request);
+    QCOMPARE(url.scheme(), QString(OwnScheme));
+    // As a link in a page carries it.
+    const QUrl linked = QUrl::fromEncoded(url.toEncoded());
+    QVERIFY2(OwnAddress::parse(linked) == std::optional(request), linked.toEncoded().constData());
+}
+
+void TestOwnAddress::refused_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::newRow("a web address") << "http://channels/";
+    QTest::newRow("a script") << "javascript:alert(1)";
+    QTest::newRow("a local file") << "file:///etc/passwd";
+    QTest::newRow("with a host") << "orvinta://evil.example/channels";
+    QTest::newRow("an absolute path") << "orvinta:///channels";
+    QTest::newRow("no such page") << "orvinta:nothing?<x>";
+    QTest::newRow("a path in another case") << "orvinta:Channels";
+    QTest::newRow("a path beneath a page") << "orvinta:channel/../now";
+    QTest::newRow("channel without id") << "orvinta:channel";
+    QTest::newRow("channel with an empty id") << "orvinta:channel?id=";
+    QTest::newRow("no such day") << "orvinta:channel?id=a&day=2026-02-30";
+    QTest::newRow("a day in words") << "orvinta:channel?id=a&day=tomorrow";
+    QTest::newRow("a value twice") << "orvinta:channel?id=a&id=b";
+    QTest::newRow("a value no page takes") << "orvinta:channels?q=a&sql=1";
+    QTest::newRow("a value on a page of none") << "orvinta:now?channel=a";
+    QTest::newRow("remind without start") << "orvinta:remind?channel=cctv5.cn&title=x";
+    QTest::newRow("remind at no number") << "orvinta:remind?channel=cctv5.cn&start=soon&title=x";
+    QTest::newRow("remind without channel") << "orvinta:remind?start=1&title=x";
+    QTest::newRow("remind without title") << "orvinta:remind?channel=cctv5.cn&start=1";
+    QTest::newRow("cancel without id") << "orvinta:cancel-reminder";
+    QTest::newRow("cancel of no row") << "orvinta:cancel-reminder?id=0";
+    QTest::newRow("cancel of a negative row") << "orvinta:cancel-reminder?id=-3";
+    QTest::newRow("cancel of a list") << "orvinta:cancel-reminder?id=1,2";
+}
+
+void TestOwnAddress::refused()
+{
+    QFETCH(QString, address);
+    QVERIFY(!OwnAddress::parse(QUrl(address)));
+}
+
+// A form sends a space as "+"; the program writes a "+" as %2B.
+void TestOwnAddress::aFormsPlusIsASpace_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<QString>("query");
+    QTest::newRow("plus") << "orvinta:search?q=%E8%B6%B3+%E7%90%83" << u"足 球"_s;
+    QTest::newRow("escaped plus") << "orvinta:search?q=CCTV5%2B" << u"CCTV5+"_s;
+    QTest::newRow("no value") << "orvinta:search?q=" << QString();
+}
+
+void TestOwnAddress::aFormsPlusIsASpace()
+{
+    QFETCH(QString, address);
+    QFETCH(QString, query);
+    QCOMPARE(OwnAddress::parse(QUrl(address)), std::optional<OwnRequest>(SearchRequest{query}));
+}
+
+// The web view hands over a click on the paths it is given: they are those of the actions.
+void TestOwnAddress::actionsAreWhatTheWebViewHandsOver()
+{
+    const QList<OwnRequest> actions = {RemindAction{u"c"_s, 1, u"t"_s}, CancelReminderAction{1}};
+    const QList<OwnRequest> pages = {AllChannelsRequest{}, ChannelDayRequest{.channel = u"c"_s}, SearchRequest{},
+                                     NowRequest{}, RemindersRequest{}};
+    QStringList paths;
+    for (const OwnRequest &action : actions) {
+        QVERIFY(OwnAddress::isAction(action));
+        paths << OwnAddress::of(action).path();
+    }
+    QCOMPARE(OwnAddress::actionPaths(), paths);
+    for (const OwnRequest &page : pages) {
+        QVERIFY(!OwnAddress::isAction(page));
+        QVERIFY(!paths.contains(OwnAddress::of(page).path()));
+    }
+}
+
+QTEST_APPLESS_MAIN(TestOwnAddress)
+#include "tst_own_address.moc"
