@@ -1,20 +1,19 @@
 #include "alerts/ReminderAlerts.h"
 
-#include "browser/BrowserWindow.h"
+#include "alerts/ProgrammeAlertWindow.h"
 #include "listings/Listings.h"
 #include "listings/pages/OwnAddress.h"
-#include "alerts/ProgrammeAlertWindow.h"
 
 #include <QDateTime>
 #include <QTimer>
 
-ReminderAlerts::ReminderAlerts(Listings &listings, BrowserWindow &browser)
-    : QObject(&browser), m_listings(listings), m_browser(browser)
+ReminderAlerts::ReminderAlerts(Listings &listings, Window window, QObject *parent)
+    : QObject(parent), m_listings(listings), m_window(std::move(window))
 {
     connect(&listings.alarm(), &ReminderAlarm::alert, this, &ReminderAlerts::tell);
     connect(&m_desktop, &DesktopNotifications::actionInvoked, this, [this](uint id) {
         if (m_notified.contains(id))
-            m_browser.showOwnPage(m_notified.take(id));
+            m_window.openPage(m_notified.take(id));
     });
 }
 
@@ -45,7 +44,7 @@ void ReminderAlerts::tell(ReminderAlarm::Kind kind, const QList<Reminder> &remin
     for (const Reminder &r : reminders)
         lines << describe(r, true);
     announce(QStringLiteral("错过的提醒"), lines.join(u'\n'),
-               reminders.size() == 1 ? Listings::pageOf(reminders.first()) : OwnAddress::of(RemindersRequest{}));
+             reminders.size() == 1 ? Listings::pageOf(reminders.first()) : OwnAddress::of(RemindersRequest{}));
 }
 
 void ReminderAlerts::announce(const QString &title, const QString &text, const QUrl &page)
@@ -57,13 +56,12 @@ void ReminderAlerts::announce(const QString &title, const QString &text, const Q
         }
         // No notification service: the program's own window, below the panel and any still open.
         auto *window = new ProgrammeAlertWindow(title, text, page);
-        connect(window, &ProgrammeAlertWindow::openRequested, &m_browser, &BrowserWindow::showOwnPage);
+        connect(window, &ProgrammeAlertWindow::openRequested, this, [this](const QUrl &shown) { m_window.openPage(shown); });
         m_windows.removeAll(nullptr);
         int offset = 0;
         for (const auto &open : std::as_const(m_windows))
             offset += open->frameGeometry().height() + 8;
-        const LauncherPanel *panel = m_browser.panel();
-        window->placeNear(panel && panel->isVisible() ? panel->frameGeometry() : QRect(), offset);
+        window->placeNear(m_window.anchor(), offset);
         m_windows << window;
         window->show();
     });

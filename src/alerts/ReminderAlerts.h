@@ -6,20 +6,27 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QRect>
 #include <QUrl>
 
-class BrowserWindow;
+#include <functional>
+
 class Listings;
 class ProgrammeAlertWindow;
 
 // Tells the user of the guide's reminders: a desktop notification where the desktop has a
 // notification service, else a small window of the program's own near the panel. Either one's
-// 打开节目单 opens the programme's channel in the browser window.
+// 打开节目单 opens the programme's channel through the function the browser window gives.
 class ReminderAlerts : public QObject
 {
     Q_OBJECT
 public:
-    ReminderAlerts(Listings &listings, BrowserWindow &browser);
+    struct Window
+    {
+        std::function<void(const QUrl &)> openPage; // brings the browser window up with the page
+        std::function<QRect()> anchor;              // where the panel stands; none when hidden
+    };
+    ReminderAlerts(Listings &listings, Window window, QObject *parent);
 
     // The first check a moment after start, when the windows are up.
     void start(int delayMs);
@@ -32,7 +39,7 @@ private:
     void announce(const QString &title, const QString &text, const QUrl &page);
 
     Listings &m_listings;
-    BrowserWindow &m_browser;
+    Window m_window;
     DesktopNotifications m_desktop;
     QHash<uint, QUrl> m_notified; // the page of each notification shown
     QList<QPointer<ProgrammeAlertWindow>> m_windows;

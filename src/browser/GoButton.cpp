@@ -52,10 +52,9 @@ void GoButton::paintEvent(QPaintEvent *event)
     QLabel::paintEvent(event);
     if (!hasFocus())
         return;
-    // The panel's focus frame: a dotted line inside the picture, in the caption's colour.
+    // The panel's focus frame, inside the picture, in the caption's colour.
     QPainter painter(this);
-    painter.setPen(QPen(palette().color(QPalette::WindowText), 1, Qt::DotLine));
-    painter.drawRect(rect().adjusted(3, 1, -4, -2));
+    skin::paintFocusFrame(painter, rect().adjusted(3, 1, -4, -2), palette().color(QPalette::WindowText));
 }
 
 void GoButton::setPictures(const SkinPalette &skin)

@@ -1,5 +1,7 @@
 #include "browser/StatusCell.h"
 
+#include "skin/Skin.h"
+
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QPainter>
@@ -36,6 +38,5 @@ void StatusCell::paintEvent(QPaintEvent *event)
     if (!hasFocus())
         return;
     QPainter painter(this);
-    painter.setPen(QPen(palette().color(QPalette::WindowText), 1, Qt::DotLine));
-    painter.drawRect(contentsRect().adjusted(0, 0, -1, -1));
+    skin::paintFocusFrame(painter, contentsRect().adjusted(0, 0, -1, -1), palette().color(QPalette::WindowText));
 }

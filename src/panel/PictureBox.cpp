@@ -1,5 +1,7 @@
 #include "panel/PictureBox.h"
 
+#include "skin/Skin.h"
+
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -32,10 +34,7 @@ void PictureBox::paintEvent(QPaintEvent *)
     QRect visible = rect();
     if (QWidget *panel = parentWidget())
         visible &= QRect(mapFromParent(QPoint(0, 0)), panel->size());
-    painter.setRenderHint(QPainter::Antialiasing, false);
-    painter.setPen(QPen(Qt::white, 1, Qt::DotLine));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawRect(visible.adjusted(3, 2, -4, -3));
+    skin::paintFocusFrame(painter, visible.adjusted(3, 2, -4, -3), Qt::white);
 }
 
 void PictureBox::keyPressEvent(QKeyEvent *event)

@@ -2,6 +2,7 @@
 #include <QString>
 
 #include <optional>
+#include <utility>
 
 // A failure of a step that a handler reports in its error box: a number and a description.
 struct Failure
@@ -21,4 +22,12 @@ template <class Step>
         return failure;
     }
     return std::nullopt;
+}
+
+// Runs such a step where a failure is shown nowhere: the browser window's own commands, after
+// which the page simply stays as it was.
+template <class Step>
+void ignoringFailure(Step step)
+{
+    (void)failureOf(std::move(step));
 }

@@ -1,6 +1,7 @@
 #include "skin/Skin.h"
 
 #include <QLabel>
+#include <QPainter>
 
 QColor skin::colour()
 {
@@ -36,4 +37,14 @@ QFont skin::songti(double points, bool bold)
     font.setPointSizeF(points);
     font.setBold(bold);
     return font;
+}
+
+void skin::paintFocusFrame(QPainter &painter, const QRect &inside, const QColor &colour)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setPen(QPen(colour, 1, Qt::DotLine));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(inside);
+    painter.restore();
 }

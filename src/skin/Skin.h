@@ -3,6 +3,8 @@
 #include <QFont>
 
 class QLabel;
+class QPainter;
+class QRect;
 class QString;
 class QWidget;
 
@@ -18,4 +20,7 @@ void setWhiteText(QWidget *widget);
 QLabel *whiteLabel(const QString &text, QWidget *parent, const QString &objectName);
 // The windows' 宋体 at a size; the program maps the family to an installed CJK font.
 QFont songti(double points, bool bold = false);
+// The focus frame of a control that has the keyboard (the panel's pictures, 转 到, a status bar
+// cell): a dotted line of one pixel around the inside rectangle, in the colour given.
+void paintFocusFrame(QPainter &painter, const QRect &inside, const QColor &colour);
 } // namespace skin

@@ -2,6 +2,7 @@
 
 #include "platform/AppServices.h"
 #include "platform/Clock.h"
+#include "platform/DialogKeys.h"
 #include "platform/Dialogs.h"
 #include "platform/ProcessLauncher.h"
 #include "platform/Twips.h"
@@ -10,7 +11,6 @@
 #include <QBitmap>
 #include <QCloseEvent>
 #include <QGuiApplication>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -84,22 +84,9 @@ DateEntryWindow::DateEntryWindow(const AppServices &services, QWidget *owner)
 
 void DateEntryWindow::keyPressEvent(QKeyEvent *event)
 {
-    // Enter is OK, Escape cancel, as in a dialog; a focused button takes Enter itself.
-    if (event->modifiers() & ~Qt::KeypadModifier) {
+    // Enter is OK and Escape cancel.
+    if (!answerDialogKey(*event, [this] { accept(); }, [this] { close(); }))
         QWidget::keyPressEvent(event);
-        return;
-    }
-    switch (event->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        accept();
-        break;
-    case Qt::Key_Escape:
-        close();
-        break;
-    default:
-        QWidget::keyPressEvent(event);
-    }
 }
 
 void DateEntryWindow::open()

@@ -2,6 +2,7 @@
 
 #include "platform/AppServices.h"
 #include "platform/Clock.h"
+#include "platform/DialogKeys.h"
 #include "platform/Dialogs.h"
 #include "platform/Twips.h"
 #include "profile/ProfileFile.h"
@@ -10,7 +11,6 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QGuiApplication>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
@@ -89,23 +89,9 @@ ReminderWindow::ReminderWindow(const AppServices &services, QWidget *parent)
 
 void ReminderWindow::keyPressEvent(QKeyEvent *event)
 {
-    // What a dialog does: Enter is the default button, wherever the focus is but on another
-    // button, and Escape the close box.
-    if (event->modifiers() & ~Qt::KeypadModifier) {
+    // Enter is 知道了。, as the default button.
+    if (!answerDialogKey(*event, [this] { m_understood->click(); }, [this] { close(); }))
         QWidget::keyPressEvent(event);
-        return;
-    }
-    switch (event->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        m_understood->click();
-        break;
-    case Qt::Key_Escape:
-        close();
-        break;
-    default:
-        QWidget::keyPressEvent(event);
-    }
 }
 
 bool ReminderWindow::reminderOn(const QString &value)

@@ -1,13 +1,12 @@
 #include "startup/StartupChain.h"
 
+#include "alerts/ReminderAlerts.h"
 #include "browser/BrowserWindow.h"
+#include "listings/Listings.h"
 #include "platform/AppServices.h"
 #include "startup/DateEntryWindow.h"
 #include "startup/ReminderWindow.h"
 #include "startup/SplashWindow.h"
-
-#include "listings/Listings.h"
-#include "platform/AppServices.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -95,7 +94,13 @@ void StartupChain::handOver()
     m_browser->show();
     // The guide's reminders are checked once the windows are up, so that start-up never waits.
     if (m_services.listings) {
-        m_reminderAlerts = new ReminderAlerts(*m_services.listings, *m_browser);
+        BrowserWindow *browser = m_browser.get();
+        auto openPage = [browser](const QUrl &page) { browser->showOwnPage(page); };
+        auto anchor = [browser] {
+            const LauncherPanel *panel = browser->panel();
+            return panel && panel->isVisible() ? panel->frameGeometry() : QRect();
+        };
+        m_reminderAlerts = new ReminderAlerts(*m_services.listings, ReminderAlerts::Window{openPage, anchor}, browser);
         m_reminderAlerts->start(1500);
     }
 

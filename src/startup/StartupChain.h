@@ -7,11 +7,11 @@
 
 #include "browser/BrowserWindow.h"
 #include "startup/DateEntryWindow.h"
-#include "alerts/ReminderAlerts.h"
 #include "startup/ReminderWindow.h"
 #include "startup/SplashWindow.h"
 
 struct AppServices;
+class ReminderAlerts;
 
 // Opens the windows in their order (reminder, then splash, browser and panel) and carries out
 // the quit protocol that ends the program.

@@ -1,6 +1,14 @@
 #include "web/FailurePage.h"
 
+#include "listings/pages/OwnScheme.h"
+#include "listings/pages/PageShell.h"
+
 #include <QUrl>
+
+namespace {
+// No script and nothing from elsewhere; unlike the guide's pages it has no form.
+const QString Policy = QStringLiteral("default-src 'none'; style-src 'unsafe-inline'");
+} // namespace
 
 QString loadFailureReason(LoadFailure failure)
 {
@@ -38,14 +46,11 @@ QString failurePageHtml(LoadFailure failure, const QString &address, const QStri
     const QString detail = engineText.isEmpty()
         ? QString()
         : QStringLiteral("<p style=\"font-size:small;color:#666\">%1</p>").arg(engineText.toHtmlEscaped());
-    const QString offer = ownPage.scheme() == u"orvinta"
+    const QString offer = ownPage.scheme() == OwnScheme
         ? QStringLiteral("<p><a href=\"%1\">%2</a></p>")
               .arg(QString::fromUtf8(ownPage.toEncoded()).toHtmlEscaped(), ownPageText.toHtmlEscaped())
         : QString();
-    return QStringLiteral("<!DOCTYPE html><html><head><meta charset=\"utf-8\">"
-                          "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; style-src 'unsafe-inline'\">"
-                          "<title>%1</title></head>"
-                          "<body style=\"font-family:'Noto Sans CJK SC',sans-serif;margin:2em\">"
-                          "<h2>%1</h2><p>%2</p>%6<p>%3</p>%4%5</body></html>")
-        .arg(heading, loadFailureReason(failure).toHtmlEscaped(), shown, reload, detail, offer);
+    return pageShell(heading, Policy, QStringLiteral("body{margin:2em}"),
+                     QStringLiteral("<h2>%1</h2><p>%2</p>%6<p>%3</p>%4%5")
+                         .arg(heading, loadFailureReason(failure).toHtmlEscaped(), shown, reload, detail, offer));
 }

@@ -11,6 +11,7 @@ private slots:
     void escapesWhatItShows_data();
     void escapesWhatItShows();
     void linksToTheProgramsOwnPage();
+    void forbidsScriptsLoadsAndForms();
 };
 
 // Offered first and escaped; only an address of the program's own scheme.
@@ -24,6 +25,16 @@ void TestFailurePage::linksToTheProgramsOwnPage()
     QVERIFY(!failurePageHtml(LoadFailure::Refused, QStringLiteral("http://a.cn/"), {}, QUrl(QStringLiteral("file:///etc/")),
                              QStringLiteral("x"))
                  .contains(u"file:///etc/\""));
+}
+
+// The page shares the guide pages' frame, not their policy: it has no form to send anywhere.
+void TestFailurePage::forbidsScriptsLoadsAndForms()
+{
+    const QString html = failurePageHtml(LoadFailure::Refused, QStringLiteral("http://a.cn/"), QStringLiteral("x"));
+    QVERIFY2(html.contains(QStringLiteral("<meta http-equiv=\"Content-Security-Policy\" "
+                                          "content=\"default-src 'none'; style-src 'unsafe-inline'\">")),
+             qPrintable(html));
+    QCOMPARE(html.count(u"Content-Security-Policy"), 1);
 }
 
 void TestFailurePage::everyCauseHasItsOwnChineseReason()

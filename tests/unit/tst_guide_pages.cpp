@@ -78,7 +78,8 @@ private slots:
     {
         QFETCH(QUrl, url);
         const QString html = render(url);
-        QVERIFY(html.contains(QStringLiteral("Content-Security-Policy\" content=\"default-src 'none'")));
+        QVERIFY(html.contains(QStringLiteral("Content-Security-Policy\" content=\"default-src 'none'; style-src 'unsafe-inline'; "
+                                             "form-action orvinta:\">")));
         QVERIFY2(!html.contains(QStringLiteral("<script")) && !html.contains(QStringLiteral("<img"))
                      && !html.contains(QStringLiteral("<b>")) && !html.contains(QStringLiteral("javascript:")),
                  qPrintable(html));

@@ -1,3 +1,4 @@
+#include "browser/BrowserStatusBar.h"
 #include "browser/BrowserWindow.h"
 #include "web/NavigationAddress.h"
 #include "panel/LauncherPanel.h"
@@ -232,7 +233,7 @@ void TestBrowserWindow::statusDateTime()
 {
     QFETCH(QDateTime, when);
     QFETCH(QString, expected);
-    QCOMPARE(BrowserWindow::statusDateTime(when), expected);
+    QCOMPARE(BrowserStatusBar::dateTimeText(when), expected);
 }
 
 void TestBrowserWindow::timerTextsAndBusyMark()

@@ -1,3 +1,4 @@
+#include "browser/BrowserStatusBar.h"
 #include "browser/BrowserWindow.h"
 #include "panel/LauncherPanel.h"
 #include "platform/Twips.h"
@@ -251,7 +252,7 @@ void TestGuideDayMenu::guideDayText()
     QFETCH(QString, text);
     // Chinese day names under any locale.
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-    QCOMPARE(BrowserWindow::guideDayText(day), text);
+    QCOMPARE(BrowserStatusBar::guideDayText(day), text);
     QLocale::setDefault(QLocale::c());
 }
 
