@@ -6,10 +6,10 @@
 #include "support/XDesktop.h"
 
 #ifdef ORVINTA_WEB_ENGINE_webkitgtk
-#include "web/WebKitGtkWebView.h"
-#include "web/WebKitPrintPreview.h"
+#include "web/webkitgtk/WebKitGtkWebView.h"
+#include "web/webkitgtk/WebKitPrintPreview.h"
 #else
-#include "web/EngineWebView.h"
+#include "web/qtwebengine/EngineWebView.h"
 #include <QWebEngineView>
 #endif
 

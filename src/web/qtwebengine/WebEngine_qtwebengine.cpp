@@ -1,7 +1,7 @@
 #include "web/WebEngine.h"
 
-#include "web/EngineSandbox.h"
-#include "web/EngineWebView.h"
+#include "web/qtwebengine/EngineSandbox.h"
+#include "web/qtwebengine/EngineWebView.h"
 #include "platform/RenderNode.h"
 
 #include <QCoreApplication>

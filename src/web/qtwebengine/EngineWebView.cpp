@@ -1,4 +1,4 @@
-#include "web/EngineWebView.h"
+#include "web/qtwebengine/EngineWebView.h"
 
 #include "web/NavigationAddress.h"
 #include "platform/Failure.h"

@@ -1,6 +1,6 @@
 #include "web/WebEngine.h"
 
-#include "web/WebKitGtkWebView.h"
+#include "web/webkitgtk/WebKitGtkWebView.h"
 
 #include <QByteArray>
 #include <QFileInfo>

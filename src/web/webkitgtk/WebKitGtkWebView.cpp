@@ -1,8 +1,8 @@
-#include "web/WebKitGtkWebView.h"
+#include "web/webkitgtk/WebKitGtkWebView.h"
 
 #include "web/FailurePage.h"
 #include "web/NavigationAddress.h"
-#include "web/WebKitPrintPreview.h"
+#include "web/webkitgtk/WebKitPrintPreview.h"
 #include "platform/Failure.h"
 #include "platform/UserFolder.h"
 #include "platform/RenderNode.h"
