@@ -1,5 +1,7 @@
 #include "web/FailurePage.h"
 
+#include "listings/pages/OwnScheme.h"
+
 #include <QUrl>
 
 QString loadFailureReason(LoadFailure failure)
@@ -38,7 +40,7 @@ QString failurePageHtml(LoadFailure failure, const QString &address, const QStri
     const QString detail = engineText.isEmpty()
         ? QString()
         : QStringLiteral("<p style=\"font-size:small;color:#666\">%1</p>").arg(engineText.toHtmlEscaped());
-    const QString offer = ownPage.scheme() == u"orvinta"
+    const QString offer = ownPage.scheme() == OwnScheme
         ? QStringLiteral("<p><a href=\"%1\">%2</a></p>")
               .arg(QString::fromUtf8(ownPage.toEncoded()).toHtmlEscaped(), ownPageText.toHtmlEscaped())
         : QString();

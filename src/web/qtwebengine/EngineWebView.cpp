@@ -1,177 +1,273 @@
 #include "web/qtwebengine/EngineWebView.h"
 
-#include "web/NavigationAddress.h"
-#include "platform/Failure.h"
-#include "platform/UserFolder.h"
+#include "web/qtwebengine/EngineDownloads.h"
+#include "listings/pages/OwnScheme.h"
 
+#include <QChildEvent>
 #include <QEventLoop>
-#include <QFileDialog>
-#include <QInputDialog>
-#include <QPageSetupDialog>
-#include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
-#include <QRegularExpression>
-#include <QStandardPaths>
 #include <QTimer>
 #include <QWebEngineLoadingInfo>
+#include <QWebEngineNewWindowRequest>
 #include <QWebEnginePage>
 #include <QWebEngineView>
 
-namespace {
-constexpr int CommandFailure = -2147221248; // OLECMDERR_E_NOTSUPPORTED, as the old view raised it
+#include <memory>
 
-// An address of the program's actions is never loaded; a click on it in an own page is handed to
-// the program.
-class EnginePage final : public QWebEnginePage
+#include <signal.h>
+
+namespace {
+// How long a click or key press counts as the user's for what the page does next, as Chromium
+// counts its transient user activation.
+constexpr qint64 UserGestureMs = 5000;
+
+// Chromium's network errors (net/base/net_error_list.h) that have a reason of their own.
+LoadFailure failureOf(const QWebEngineLoadingInfo &info)
+{
+    if (info.errorDomain() == QWebEngineLoadingInfo::CertificateErrorDomain
+        || info.errorString().startsWith(u"net::ERR_SSL_"))
+        return LoadFailure::Tls;
+    switch (info.errorCode()) {
+    case -102: return LoadFailure::Refused;               // ERR_CONNECTION_REFUSED
+    case -105: case -137: return LoadFailure::NoSuchHost; // ERR_NAME_NOT_RESOLVED, ERR_NAME_RESOLUTION_FAILED
+    case -7: case -118: return LoadFailure::TimedOut;     // ERR_TIMED_OUT, ERR_CONNECTION_TIMED_OUT
+    case -312: return LoadFailure::BlockedPort;           // ERR_UNSAFE_PORT
+    default: return LoadFailure::Other;
+    }
+}
+
+// The engine's own words for a failure; for an error status, the status (its text is the
+// engine's error page's).
+QString engineText(const QWebEngineLoadingInfo &info)
+{
+    if (info.errorDomain() == QWebEngineLoadingInfo::HttpStatusCodeDomain)
+        return QStringLiteral("HTTP %1").arg(info.errorCode());
+    return info.errorString();
+}
+
+// Where a page the program makes (a failure page) is shown: at no address, or where it may link
+// to one of the program's own pages.
+QUrl baseOf(bool linksOwnPage)
+{
+    return QUrl(linksOwnPage ? QString(OwnScheme) + QStringLiteral(":failure") : QStringLiteral("about:blank"));
+}
+} // namespace
+
+// The page's navigations, decided by the page policy.
+class EngineWebView::Page final : public QWebEnginePage
 {
 public:
-    EnginePage(EngineWebView &owner, QObject *parent) : QWebEnginePage(parent), m_owner(owner) {}
+    Page(EngineWebView &owner, QObject *parent) : QWebEnginePage(parent), m_owner(owner) {}
 
 protected:
     bool acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame) override
     {
-        if (!m_owner.isOwnAction(url))
-            return true;
-        if (isMainFrame && type == NavigationTypeLinkClicked && this->url().scheme() == QLatin1String("orvinta"))
-            QTimer::singleShot(0, &m_owner, [owner = &m_owner, url] { emit owner->ownActionRequested(url); });
-        return false;
+        // The engine calls a page's own redirect (a script during its load) a redirect too; only one
+        // before the page is shown is the server's.
+        const bool redirect = type == NavigationTypeRedirect && !m_owner.m_committed;
+        if (!m_owner.policy().allows(
+                {url, this->url(), m_owner.userGesture(), isMainFrame && type == NavigationTypeLinkClicked, redirect}))
+            return false;
+        if (isMainFrame && !redirect)
+            m_owner.navigationStarts(url);
+        return true;
     }
 
 private:
     EngineWebView &m_owner;
 };
-} // namespace
 
 EngineWebView::EngineWebView(QWidget *parent)
-    : WebView(parent), m_view(new QWebEngineView(parent))
+    : WebViewBase(parent), m_view(new QWebEngineView(parent))
 {
     m_view->setObjectName(QStringLiteral("WebBrowser1"));
-    m_view->setPage(new EnginePage(*this, m_view));
-    connect(m_view, &QWebEngineView::loadStarted, this, [this] {
-        m_loading = true;
-        m_navigating = false;
-        updateBusy();
+    m_view->setPage(new Page(*this, m_view));
+    QWebEnginePage *page = m_view->page();
+    connect(page, &QWebEnginePage::loadingChanged, this, &EngineWebView::onLoadingChanged);
+    connect(page, &QWebEnginePage::urlChanged, this, &EngineWebView::onAddressChanged);
+    connect(page, &QWebEnginePage::renderProcessTerminated, this, [this](QWebEnginePage::RenderProcessTerminationStatus status) {
+        if (status != QWebEnginePage::NormalTerminationStatus)
+            onCrashed();
     });
-    // A load that ends completes its navigation, a failed one too (the engine shows its error
-    // page); a stopped or superseded one completes nothing.
-    connect(m_view->page(), &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo &info) {
-        if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus)
-            return;
-        m_loading = false;
-        m_navigating = false;
-        updateBusy();
-        if (info.status() != QWebEngineLoadingInfo::LoadStoppedStatus)
-            emit NavigateComplete2();
+    // Links that ask for a new window open in this one, or nowhere.
+    connect(page, &QWebEnginePage::newWindowRequested, this, [this](QWebEngineNewWindowRequest &request) {
+        policy().requestNewWindow(request.requestedUrl(), request.isUserInitiated());
     });
-    connect(m_view, &QWebEngineView::urlChanged, this, [this](const QUrl &) {
-        // A navigation within the page (a fragment, history.pushState) loads nothing: the new
-        // address is all there is to complete.
-        if (m_inLoadCall || m_loading || !m_view || m_view->page()->isLoading())
-            return;
-        m_navigating = false;
-        updateBusy();
-        emit NavigateComplete2();
-    });
-    connect(m_view, &QObject::destroyed, this, [this] { m_view = nullptr; });
+    m_downloads = std::make_unique<EngineDownloads>(page, *this, policy());
+    // The page's input goes to a widget the engine makes within the view (again after a crash).
+    m_view->installEventFilter(this);
+    if (QWidget *input = m_view->focusProxy())
+        input->installEventFilter(this);
 }
 
 EngineWebView::~EngineWebView() = default;
 
-void EngineWebView::updateBusy()
+void EngineWebView::navigationStarts(const QUrl &url)
 {
-    const bool busy = m_navigating || m_loading;
-    if (m_busy == busy)
-        return;
-    m_busy = busy;
-    emit busyChanged(busy);
+    m_committed = false;
+    // The engine reports one start for loads that follow each other without a pause: a load that
+    // replaces one under way starts here.
+    if (m_loading) {
+        m_startedUrl = url;
+        loads().started();
+    }
 }
 
-void EngineWebView::Navigate(const QString &address)
+void EngineWebView::onLoadingChanged(const QWebEngineLoadingInfo &info)
 {
-    const QUrl url = navigationUrl(address);
-    if (url.isEmpty() || !m_view || isOwnAction(url))
+    LoadTracker &tracker = loads();
+    m_loading = info.status() == QWebEngineLoadingInfo::LoadStartedStatus;
+    switch (info.status()) {
+    case QWebEngineLoadingInfo::LoadStartedStatus:
+        m_startedUrl = info.url();
+        tracker.started();
+        break;
+    case QWebEngineLoadingInfo::LoadStoppedStatus:
+        m_startedUrl.clear();
+        tracker.failed(LoadTracker::Failure::GivenUp);
+        tracker.finished();
+        break;
+    case QWebEngineLoadingInfo::LoadSucceededStatus:
+        m_startedUrl.clear();
+        tracker.finished();
+        break;
+    case QWebEngineLoadingInfo::LoadFailedStatus: {
+        m_startedUrl.clear();
+        // The engine's own error page gives way to the program's, shown at no address; a server's
+        // page of an error status shows as it came.
+        const QString address = info.url().toString();
+        const bool replaced =
+            info.isErrorPage() && tracker.failed(LoadTracker::Failure::FailurePageAtNoAddress, address);
+        tracker.finished();
+        if (replaced) {
+            const auto page = failurePage(failureOf(info), address, engineText(info));
+            m_view->setHtml(page.html, baseOf(page.linksOwnPage));
+        }
+        break;
+    }
+    }
+    tracker.loadingChanged();
+}
+
+void EngineWebView::onAddressChanged()
+{
+    if (m_inLoadCall)
         return;
-    // Busy from the call on: the engine reports the start of the load only later.
-    m_navigating = true;
-    updateBusy();
+    m_committed = true;
+    m_startedUrl.clear();
+    loads().addressChanged();
+    loads().loadingChanged();
+}
+
+void EngineWebView::onCrashed()
+{
+    const QString address = loads().crashed();
+    m_startedUrl.clear();
+    m_view->setHtml(failurePageHtml(LoadFailure::Crashed, address, {}), baseOf(false));
+}
+
+bool EngineWebView::eventFilter(QObject *watched, QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::ChildAdded:
+        if (watched == m_view)
+            static_cast<QChildEvent *>(event)->child()->installEventFilter(this);
+        break;
+    case QEvent::MouseButtonPress:
+    case QEvent::KeyPress:
+    case QEvent::TouchBegin:
+        if (watched != m_view)
+            m_lastInput.start();
+        break;
+    default:
+        break;
+    }
+    return false;
+}
+
+bool EngineWebView::userGesture() const
+{
+    return m_lastInput.isValid() && !m_lastInput.hasExpired(UserGestureMs);
+}
+
+void EngineWebView::load(const QUrl &url)
+{
+    m_startedUrl = url;
     m_inLoadCall = true;
     m_view->load(url);
     m_inLoadCall = false;
 }
 
-void EngineWebView::GoBack() { if (m_view) m_view->back(); }
-void EngineWebView::GoForward() { if (m_view) m_view->forward(); }
-void EngineWebView::Stop()
+void EngineWebView::stopLoading()
 {
-    m_navigating = false;
-    if (m_view)
-        m_view->stop();
-    updateBusy();
-}
-void EngineWebView::Refresh() { if (m_view) m_view->reload(); }
-
-QString EngineWebView::LocationName() const { return m_view ? m_view->title() : QString(); }
-QString EngineWebView::LocationURL() const { return m_view ? m_view->url().toString() : QString(); }
-bool EngineWebView::Busy() const { return m_busy; }
-QWidget *EngineWebView::widget() { return m_view; }
-
-void EngineWebView::ExecWB(int command, int option)
-{
-    if (!m_view)
-        throw Failure{CommandFailure, QStringLiteral("网页视图不可用。")};
-    switch (command) {
-    case SaveAs: saveAs(); return;
-    case Print: print(option == PromptUser); return;
-    case PrintPreview: printPreview(); return;
-    case PageSetup: pageSetup(); return;
-    case Cut: m_view->triggerPageAction(QWebEnginePage::Cut); return;
-    case Copy: m_view->triggerPageAction(QWebEnginePage::Copy); return;
-    case Paste: m_view->triggerPageAction(QWebEnginePage::Paste); return;
-    case Find: find(); return;
-    default:
-        throw Failure{CommandFailure, QStringLiteral("不支持的命令：%1").arg(command)};
-    }
+    m_startedUrl.clear();
+    m_view->stop();
 }
 
-QPrinter &EngineWebView::printer()
+void EngineWebView::reload()
 {
-    if (!m_printer)
-        m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-    return *m_printer;
+    m_view->reload();
 }
 
-void EngineWebView::saveAs()
+bool EngineWebView::isLoading() const
 {
-    QString name = m_view->title().trimmed();
-    name.replace(QRegularExpression(QStringLiteral("[\\\\/:*?\"<>|]")), QStringLiteral("_"));
-    if (name.isEmpty())
-        name = QStringLiteral("page");
-    const QString dir = userFolder(QStandardPaths::DocumentsLocation);
-    const QString path = QFileDialog::getSaveFileName(m_view, QStringLiteral("保存网页"),
-                                                      dir + u'/' + name + QStringLiteral(".mhtml"),
-                                                      QStringLiteral("网页归档 (*.mhtml);;网页，仅 HTML (*.html)"));
-    if (path.isEmpty())
-        return;
+    return m_view->page()->isLoading();
+}
+
+QUrl EngineWebView::address() const
+{
+    return m_startedUrl.isEmpty() ? m_view->url() : m_startedUrl;
+}
+
+void EngineWebView::GoBack()
+{
+    m_view->back();
+}
+
+void EngineWebView::GoForward()
+{
+    m_view->forward();
+}
+
+QString EngineWebView::LocationName() const
+{
+    return m_view->title();
+}
+
+QWidget *EngineWebView::widget()
+{
+    return m_view;
+}
+
+void EngineWebView::edit(Command command)
+{
+    m_view->triggerPageAction(command == Cut ? QWebEnginePage::Cut
+                              : command == Copy ? QWebEnginePage::Copy
+                                                : QWebEnginePage::Paste);
+}
+
+QString EngineWebView::saveFormats() const
+{
+    return QStringLiteral("网页归档 (*.mhtml);;网页，仅 HTML (*.html)");
+}
+
+void EngineWebView::save(const QString &path)
+{
     const auto format = path.endsWith(QStringLiteral(".html"), Qt::CaseInsensitive)
         ? QWebEngineDownloadRequest::SingleHtmlSaveFormat
         : QWebEngineDownloadRequest::MimeHtmlSaveFormat;
     m_view->page()->save(path, format);
 }
 
-void EngineWebView::print(bool promptUser)
+void EngineWebView::print(QPrinter &printer)
 {
-    if (promptUser) {
-        QPrintDialog dialog(&printer(), m_view);
-        if (dialog.exec() != QDialog::Accepted)
-            return;
-    }
-    m_view->print(&printer());
+    m_view->print(&printer);
 }
 
-void EngineWebView::printPreview()
+bool EngineWebView::preview(QPrinter &printer, const std::function<void()> &)
 {
-    QPrintPreviewDialog preview(&printer(), m_view);
+    QPrintPreviewDialog preview(&printer, m_view);
     preview.setWindowTitle(QStringLiteral("打印预览"));
     bool failed = false;
     connect(&preview, &QPrintPreviewDialog::paintRequested, this, [this, &failed](QPrinter *target) {
@@ -188,21 +284,32 @@ void EngineWebView::printPreview()
         failed = failed || !ok;
     });
     preview.exec();
-    if (failed)
-        throw Failure{CommandFailure, QStringLiteral("无法为此网页生成打印预览。")};
+    return !failed;
 }
 
-void EngineWebView::pageSetup()
+void EngineWebView::find(const QString &text, bool)
 {
-    QPageSetupDialog dialog(&printer(), m_view);
-    dialog.exec();
+    m_view->findText(text);
 }
 
-void EngineWebView::find()
+QString EngineWebView::pageText()
 {
-    bool ok = false;
-    const QString text = QInputDialog::getText(m_view, QStringLiteral("查找"), QStringLiteral("查找内容："),
-                                               QLineEdit::Normal, QString(), &ok);
-    if (ok)
-        m_view->findText(text);
+    // Shared with the callback, which may come after a timed-out wait has given up.
+    struct Outcome { QEventLoop loop; QString text; bool done = false; };
+    const auto outcome = std::make_shared<Outcome>();
+    m_view->page()->runJavaScript(QStringLiteral("document.body ? document.body.innerText : ''"),
+                                  [outcome](const QVariant &text) {
+                                      outcome->text = text.toString();
+                                      outcome->done = true;
+                                      outcome->loop.quit();
+                                  });
+    QTimer::singleShot(10000, &outcome->loop, &QEventLoop::quit);
+    if (!outcome->done)
+        outcome->loop.exec();
+    return outcome->text;
+}
+
+void EngineWebView::crashWebProcessForTest()
+{
+    ::kill(pid_t(m_view->page()->renderProcessPid()), SIGKILL);
 }
