@@ -2,15 +2,16 @@
 
 #include "web/NavigationAddress.h"
 
-WebViewBase::WebViewBase(QObject *parent)
+WebViewBase::WebViewBase(QObject *parent, Engine &engine)
     : WebView(parent),
-      m_loads({[this] { return isLoading(); }, [this] { return address(); }}),
+      m_engine(engine),
+      m_loads({[&engine] { return engine.isLoading(); }, [&engine] { return engine.address(); }}),
       m_policy(*this),
-      m_commands(*this, *this)
+      m_commands(*this, engine)
 {
     connect(&m_loads, &LoadTracker::busyChanged, this, &WebView::busyChanged);
     connect(&m_loads, &LoadTracker::completed, this, &WebView::NavigateComplete2);
-    connect(&m_loads, &LoadTracker::engineMustStop, this, [this] { stopLoading(); });
+    connect(&m_loads, &LoadTracker::engineMustStop, this, [&engine] { engine.stopLoading(); });
 }
 
 void WebViewBase::Navigate(const QString &address)
@@ -20,13 +21,13 @@ void WebViewBase::Navigate(const QString &address)
         return;
     m_loads.navigate(url);
     m_policy.programNavigates();
-    load(url);
+    m_engine.load(url);
 }
 
 void WebViewBase::Stop()
 {
     m_loads.stop();
-    stopLoading();
+    m_engine.stopLoading();
 }
 
 void WebViewBase::Refresh()
@@ -35,7 +36,7 @@ void WebViewBase::Refresh()
     if (!m_loads.shownAddress().isEmpty())
         Navigate(m_loads.shownAddress());
     else
-        reload();
+        m_engine.reload();
 }
 
 void WebViewBase::ExecWB(int command, int option)
@@ -45,7 +46,7 @@ void WebViewBase::ExecWB(int command, int option)
 
 QString WebViewBase::LocationURL() const
 {
-    return m_loads.shownAddress().isEmpty() ? address().toString() : m_loads.shownAddress();
+    return m_loads.shownAddress().isEmpty() ? m_engine.address().toString() : m_loads.shownAddress();
 }
 
 bool WebViewBase::Busy() const

@@ -4,6 +4,7 @@
 #include "listings/pages/OwnScheme.h"
 
 #include <QChildEvent>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
@@ -13,6 +14,7 @@
 #include <QWebEnginePage>
 #include <QWebEngineView>
 
+#include <functional>
 #include <memory>
 
 #include <signal.h>
@@ -37,8 +39,8 @@ LoadFailure failureOf(const QWebEngineLoadingInfo &info)
     }
 }
 
-// The engine's own words for a failure; for an error status, the status (its text is the
-// engine's error page's).
+// The engine's own words for a failure; for an error status, the status (its text is that of the
+// engine's error page).
 QString engineText(const QWebEngineLoadingInfo &info)
 {
     if (info.errorDomain() == QWebEngineLoadingInfo::HttpStatusCodeDomain)
@@ -52,244 +54,255 @@ QUrl baseOf(bool linksOwnPage)
 {
     return QUrl(linksOwnPage ? QString(OwnScheme) + QStringLiteral(":failure") : QStringLiteral("about:blank"));
 }
-} // namespace
 
-// The page's navigations, decided by the page policy.
-class EngineWebView::Page final : public QWebEnginePage
+// A page whose navigations another decides.
+class DecidingPage final : public QWebEnginePage
 {
 public:
-    Page(EngineWebView &owner, QObject *parent) : QWebEnginePage(parent), m_owner(owner) {}
+    using Decide = std::function<bool(const QUrl &url, NavigationType type, bool isMainFrame)>;
+    DecidingPage(Decide decide, QObject *parent) : QWebEnginePage(parent), m_decide(std::move(decide)) {}
 
 protected:
     bool acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame) override
     {
-        // The engine calls a page's own redirect (a script during its load) a redirect too; only one
-        // before the page is shown is the server's.
-        const bool redirect = type == NavigationTypeRedirect && !m_owner.m_committed;
-        if (!m_owner.policy().allows(
-                {url, this->url(), m_owner.userGesture(), isMainFrame && type == NavigationTypeLinkClicked, redirect}))
-            return false;
-        if (isMainFrame && !redirect)
-            m_owner.navigationStarts(url);
-        return true;
+        return m_decide(url, type, isMainFrame);
     }
 
 private:
-    EngineWebView &m_owner;
+    Decide m_decide;
+};
+} // namespace
+
+// The engine's side: the QWebEngineView, what it does for the operations and commands both views
+// share, and its signals, handed to the units that make sense of them.
+class EngineWebView::Chromium final : public QObject, public WebViewBase::Engine
+{
+public:
+    EngineWebView *q = nullptr;
+    QWebEngineView *view = nullptr;
+    std::unique_ptr<EngineDownloads> downloads;
+    QUrl startedUrl;          // where the load under way set out for, until it shows its page
+    QElapsedTimer lastInput;  // since the user's last click or key press in the page
+    bool committed = false;   // the page asked for last has been shown
+    bool loading = false;     // between the engine's start of loading and its end
+    bool inLoadCall = false;
+
+    void load(const QUrl &url) override
+    {
+        startedUrl = url;
+        inLoadCall = true;
+        view->load(url);
+        inLoadCall = false;
+    }
+
+    void stopLoading() override
+    {
+        startedUrl.clear();
+        view->stop();
+    }
+
+    void reload() override { view->reload(); }
+    bool isLoading() const override { return view->page()->isLoading(); }
+    QUrl address() const override { return startedUrl.isEmpty() ? view->url() : startedUrl; }
+
+    void edit(Command command) override
+    {
+        view->triggerPageAction(command == Cut    ? QWebEnginePage::Cut
+                                : command == Copy ? QWebEnginePage::Copy
+                                                  : QWebEnginePage::Paste);
+    }
+
+    QString saveFormats() const override { return QStringLiteral("网页归档 (*.mhtml);;网页，仅 HTML (*.html)"); }
+
+    void save(const QString &path) override
+    {
+        view->page()->save(path, path.endsWith(QStringLiteral(".html"), Qt::CaseInsensitive)
+                                     ? QWebEngineDownloadRequest::SingleHtmlSaveFormat
+                                     : QWebEngineDownloadRequest::MimeHtmlSaveFormat);
+    }
+
+    void print(QPrinter &printer) override { view->print(&printer); }
+
+    // Qt's own preview, whose print command prints through its own dialog.
+    bool preview(QPrinter &printer, const std::function<void()> &) override
+    {
+        QPrintPreviewDialog preview(&printer, view);
+        preview.setWindowTitle(QStringLiteral("打印预览"));
+        bool failed = false;
+        connect(&preview, &QPrintPreviewDialog::paintRequested, this, [this, &failed](QPrinter *target) {
+            // The engine prints asynchronously; the preview wants its pages now.
+            QEventLoop loop;
+            bool ok = false;
+            auto done = connect(view, &QWebEngineView::printFinished, &loop, [&](bool success) {
+                ok = success;
+                loop.quit();
+            });
+            view->print(target);
+            loop.exec();
+            disconnect(done);
+            failed = failed || !ok;
+        });
+        preview.exec();
+        return !failed;
+    }
+
+    void find(const QString &text, bool) override { view->findText(text); }
+
+    // The page policy decides each navigation; the engine calls a page's own redirect (a script's,
+    // during its load) a redirect too, and only one before the page is shown is the server's.
+    bool decide(const QUrl &url, QWebEnginePage::NavigationType type, bool isMainFrame)
+    {
+        const bool redirect = type == QWebEnginePage::NavigationTypeRedirect && !committed;
+        if (!q->policy().allows({url, view->url(), userGesture(),
+                                 isMainFrame && type == QWebEnginePage::NavigationTypeLinkClicked, redirect}))
+            return false;
+        if (isMainFrame && !redirect) {
+            committed = false;
+            // The engine reports one start for loads that follow each other without a pause: a load
+            // that replaces one under way starts here.
+            if (loading) {
+                startedUrl = url;
+                q->loads().started();
+            }
+        }
+        return true;
+    }
+
+    void onLoadingChanged(const QWebEngineLoadingInfo &info)
+    {
+        LoadTracker &loads = q->loads();
+        loading = info.status() == QWebEngineLoadingInfo::LoadStartedStatus;
+        switch (info.status()) {
+        case QWebEngineLoadingInfo::LoadStartedStatus:
+            startedUrl = info.url();
+            loads.started();
+            break;
+        case QWebEngineLoadingInfo::LoadStoppedStatus:
+            startedUrl.clear();
+            loads.failed(LoadTracker::Failure::GivenUp);
+            loads.finished();
+            break;
+        case QWebEngineLoadingInfo::LoadSucceededStatus:
+            startedUrl.clear();
+            loads.finished();
+            break;
+        case QWebEngineLoadingInfo::LoadFailedStatus: {
+            startedUrl.clear();
+            // The engine's own error page gives way to the program's, shown at no address; a
+            // server's page of an error status shows as it came.
+            const QString address = info.url().toString();
+            const bool replaced = info.isErrorPage() && loads.failed(LoadTracker::Failure::FailurePageAtNoAddress, address);
+            loads.finished();
+            if (replaced) {
+                const auto page = q->failurePage(failureOf(info), address, engineText(info));
+                view->setHtml(page.html, baseOf(page.linksOwnPage));
+            }
+            break;
+        }
+        }
+        loads.loadingChanged();
+    }
+
+    void onAddressChanged()
+    {
+        if (inLoadCall)
+            return;
+        committed = true;
+        startedUrl.clear();
+        q->loads().addressChanged();
+        q->loads().loadingChanged();
+    }
+
+    void onCrashed()
+    {
+        const QString address = q->loads().crashed();
+        startedUrl.clear();
+        view->setHtml(failurePageHtml(LoadFailure::Crashed, address, {}), baseOf(false));
+    }
+
+    // Qt WebEngine does not say whether a click or key press set a navigation off: the user's
+    // input to the page, which goes to a widget the engine makes within the view (again after a
+    // crash), is watched instead.
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::ChildAdded:
+            if (watched == view)
+                static_cast<QChildEvent *>(event)->child()->installEventFilter(this);
+            break;
+        case QEvent::MouseButtonPress:
+        case QEvent::KeyPress:
+        case QEvent::TouchBegin:
+            if (watched != view)
+                lastInput.start();
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+    bool userGesture() const { return lastInput.isValid() && !lastInput.hasExpired(UserGestureMs); }
 };
 
-EngineWebView::EngineWebView(QWidget *parent)
-    : WebViewBase(parent), m_view(new QWebEngineView(parent))
+EngineWebView::EngineWebView(QWidget *parent) : EngineWebView(parent, std::make_unique<Chromium>()) {}
+
+EngineWebView::EngineWebView(QWidget *parent, std::unique_ptr<Chromium> chromium)
+    : WebViewBase(parent, *chromium), d(std::move(chromium))
 {
-    m_view->setObjectName(QStringLiteral("WebBrowser1"));
-    m_view->setPage(new Page(*this, m_view));
-    QWebEnginePage *page = m_view->page();
-    connect(page, &QWebEnginePage::loadingChanged, this, &EngineWebView::onLoadingChanged);
-    connect(page, &QWebEnginePage::urlChanged, this, &EngineWebView::onAddressChanged);
-    connect(page, &QWebEnginePage::renderProcessTerminated, this, [this](QWebEnginePage::RenderProcessTerminationStatus status) {
-        if (status != QWebEnginePage::NormalTerminationStatus)
-            onCrashed();
-    });
+    d->q = this;
+    d->view = new QWebEngineView(parent);
+    d->view->setObjectName(QStringLiteral("WebBrowser1"));
+    auto *page = new DecidingPage([d = d.get()](const QUrl &url, QWebEnginePage::NavigationType type,
+                                                bool isMainFrame) { return d->decide(url, type, isMainFrame); },
+                                  d->view);
+    d->view->setPage(page);
+    connect(page, &QWebEnginePage::loadingChanged, d.get(), &Chromium::onLoadingChanged);
+    connect(page, &QWebEnginePage::urlChanged, d.get(), &Chromium::onAddressChanged);
+    connect(page, &QWebEnginePage::renderProcessTerminated, d.get(),
+            [d = d.get()](QWebEnginePage::RenderProcessTerminationStatus status) {
+                if (status != QWebEnginePage::NormalTerminationStatus)
+                    d->onCrashed();
+            });
     // Links that ask for a new window open in this one, or nowhere.
-    connect(page, &QWebEnginePage::newWindowRequested, this, [this](QWebEngineNewWindowRequest &request) {
+    connect(page, &QWebEnginePage::newWindowRequested, d.get(), [this](QWebEngineNewWindowRequest &request) {
         policy().requestNewWindow(request.requestedUrl(), request.isUserInitiated());
     });
-    m_downloads = std::make_unique<EngineDownloads>(page, *this, policy());
-    // The page's input goes to a widget the engine makes within the view (again after a crash).
-    m_view->installEventFilter(this);
-    if (QWidget *input = m_view->focusProxy())
-        input->installEventFilter(this);
+    d->downloads = std::make_unique<EngineDownloads>(page, *this, policy());
+    d->view->installEventFilter(d.get());
+    if (QWidget *input = d->view->focusProxy())
+        input->installEventFilter(d.get());
 }
 
-EngineWebView::~EngineWebView() = default;
-
-void EngineWebView::navigationStarts(const QUrl &url)
+EngineWebView::~EngineWebView()
 {
-    m_committed = false;
-    // The engine reports one start for loads that follow each other without a pause: a load that
-    // replaces one under way starts here.
-    if (m_loading) {
-        m_startedUrl = url;
-        loads().started();
-    }
+    // The view goes first: its page asks the engine side about navigations until it has gone.
+    delete d->view;
 }
 
-void EngineWebView::onLoadingChanged(const QWebEngineLoadingInfo &info)
+QWebEngineView *EngineWebView::view() const
 {
-    LoadTracker &tracker = loads();
-    m_loading = info.status() == QWebEngineLoadingInfo::LoadStartedStatus;
-    switch (info.status()) {
-    case QWebEngineLoadingInfo::LoadStartedStatus:
-        m_startedUrl = info.url();
-        tracker.started();
-        break;
-    case QWebEngineLoadingInfo::LoadStoppedStatus:
-        m_startedUrl.clear();
-        tracker.failed(LoadTracker::Failure::GivenUp);
-        tracker.finished();
-        break;
-    case QWebEngineLoadingInfo::LoadSucceededStatus:
-        m_startedUrl.clear();
-        tracker.finished();
-        break;
-    case QWebEngineLoadingInfo::LoadFailedStatus: {
-        m_startedUrl.clear();
-        // The engine's own error page gives way to the program's, shown at no address; a server's
-        // page of an error status shows as it came.
-        const QString address = info.url().toString();
-        const bool replaced =
-            info.isErrorPage() && tracker.failed(LoadTracker::Failure::FailurePageAtNoAddress, address);
-        tracker.finished();
-        if (replaced) {
-            const auto page = failurePage(failureOf(info), address, engineText(info));
-            m_view->setHtml(page.html, baseOf(page.linksOwnPage));
-        }
-        break;
-    }
-    }
-    tracker.loadingChanged();
-}
-
-void EngineWebView::onAddressChanged()
-{
-    if (m_inLoadCall)
-        return;
-    m_committed = true;
-    m_startedUrl.clear();
-    loads().addressChanged();
-    loads().loadingChanged();
-}
-
-void EngineWebView::onCrashed()
-{
-    const QString address = loads().crashed();
-    m_startedUrl.clear();
-    m_view->setHtml(failurePageHtml(LoadFailure::Crashed, address, {}), baseOf(false));
-}
-
-bool EngineWebView::eventFilter(QObject *watched, QEvent *event)
-{
-    switch (event->type()) {
-    case QEvent::ChildAdded:
-        if (watched == m_view)
-            static_cast<QChildEvent *>(event)->child()->installEventFilter(this);
-        break;
-    case QEvent::MouseButtonPress:
-    case QEvent::KeyPress:
-    case QEvent::TouchBegin:
-        if (watched != m_view)
-            m_lastInput.start();
-        break;
-    default:
-        break;
-    }
-    return false;
-}
-
-bool EngineWebView::userGesture() const
-{
-    return m_lastInput.isValid() && !m_lastInput.hasExpired(UserGestureMs);
-}
-
-void EngineWebView::load(const QUrl &url)
-{
-    m_startedUrl = url;
-    m_inLoadCall = true;
-    m_view->load(url);
-    m_inLoadCall = false;
-}
-
-void EngineWebView::stopLoading()
-{
-    m_startedUrl.clear();
-    m_view->stop();
-}
-
-void EngineWebView::reload()
-{
-    m_view->reload();
-}
-
-bool EngineWebView::isLoading() const
-{
-    return m_view->page()->isLoading();
-}
-
-QUrl EngineWebView::address() const
-{
-    return m_startedUrl.isEmpty() ? m_view->url() : m_startedUrl;
+    return d->view;
 }
 
 void EngineWebView::GoBack()
 {
-    m_view->back();
+    d->view->back();
 }
 
 void EngineWebView::GoForward()
 {
-    m_view->forward();
+    d->view->forward();
 }
 
 QString EngineWebView::LocationName() const
 {
-    return m_view->title();
+    return d->view->title();
 }
 
 QWidget *EngineWebView::widget()
 {
-    return m_view;
-}
-
-void EngineWebView::edit(Command command)
-{
-    m_view->triggerPageAction(command == Cut ? QWebEnginePage::Cut
-                              : command == Copy ? QWebEnginePage::Copy
-                                                : QWebEnginePage::Paste);
-}
-
-QString EngineWebView::saveFormats() const
-{
-    return QStringLiteral("网页归档 (*.mhtml);;网页，仅 HTML (*.html)");
-}
-
-void EngineWebView::save(const QString &path)
-{
-    const auto format = path.endsWith(QStringLiteral(".html"), Qt::CaseInsensitive)
-        ? QWebEngineDownloadRequest::SingleHtmlSaveFormat
-        : QWebEngineDownloadRequest::MimeHtmlSaveFormat;
-    m_view->page()->save(path, format);
-}
-
-void EngineWebView::print(QPrinter &printer)
-{
-    m_view->print(&printer);
-}
-
-bool EngineWebView::preview(QPrinter &printer, const std::function<void()> &)
-{
-    QPrintPreviewDialog preview(&printer, m_view);
-    preview.setWindowTitle(QStringLiteral("打印预览"));
-    bool failed = false;
-    connect(&preview, &QPrintPreviewDialog::paintRequested, this, [this, &failed](QPrinter *target) {
-        // The engine prints asynchronously; the preview wants its pages now.
-        QEventLoop loop;
-        bool ok = false;
-        auto done = connect(m_view, &QWebEngineView::printFinished, &loop, [&](bool success) {
-            ok = success;
-            loop.quit();
-        });
-        m_view->print(target);
-        loop.exec();
-        disconnect(done);
-        failed = failed || !ok;
-    });
-    preview.exec();
-    return !failed;
-}
-
-void EngineWebView::find(const QString &text, bool)
-{
-    m_view->findText(text);
+    return d->view;
 }
 
 QString EngineWebView::pageText()
@@ -297,12 +310,12 @@ QString EngineWebView::pageText()
     // Shared with the callback, which may come after a timed-out wait has given up.
     struct Outcome { QEventLoop loop; QString text; bool done = false; };
     const auto outcome = std::make_shared<Outcome>();
-    m_view->page()->runJavaScript(QStringLiteral("document.body ? document.body.innerText : ''"),
-                                  [outcome](const QVariant &text) {
-                                      outcome->text = text.toString();
-                                      outcome->done = true;
-                                      outcome->loop.quit();
-                                  });
+    d->view->page()->runJavaScript(QStringLiteral("document.body ? document.body.innerText : ''"),
+                                   [outcome](const QVariant &text) {
+                                       outcome->text = text.toString();
+                                       outcome->done = true;
+                                       outcome->loop.quit();
+                                   });
     QTimer::singleShot(10000, &outcome->loop, &QEventLoop::quit);
     if (!outcome->done)
         outcome->loop.exec();
@@ -311,5 +324,5 @@ QString EngineWebView::pageText()
 
 void EngineWebView::crashWebProcessForTest()
 {
-    ::kill(pid_t(m_view->page()->renderProcessPid()), SIGKILL);
+    ::kill(pid_t(d->view->page()->renderProcessPid()), SIGKILL);
 }

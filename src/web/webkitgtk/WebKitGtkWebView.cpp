@@ -33,8 +33,9 @@ bool isAttachment(WebKitURIResponse *response)
 } // namespace
 
 // The GTK side: the WebKitWebView, the GTK window that holds it and the Qt container of that
-// window; and WebKit's signals, handed to the units that make sense of them.
-struct WebKitGtkWebView::Gtk
+// window; what WebKit does for the operations and commands both views share; and WebKit's
+// signals, handed to the units that make sense of them.
+struct WebKitGtkWebView::Gtk final : WebViewBase::Engine
 {
     WebKitGtkWebView *q = nullptr;
     GtkWidget *window = nullptr;
@@ -44,6 +45,63 @@ struct WebKitGtkWebView::Gtk
     std::unique_ptr<WebKitDownloads> downloads;
     bool tlsFailed = false; // the load under way failed on its certificate
     QString startedUri;     // where the load under way set out for
+
+    void load(const QUrl &url) override
+    {
+        webkit_web_view_load_uri(view, url.toString(QUrl::FullyEncoded).toUtf8().constData());
+    }
+    void stopLoading() override { webkit_web_view_stop_loading(view); }
+    void reload() override { webkit_web_view_reload(view); }
+    bool isLoading() const override { return webkit_web_view_is_loading(view); }
+    QUrl address() const override { return QUrl::fromEncoded(QByteArray(webkit_web_view_get_uri(view))); }
+
+    void edit(Command command) override
+    {
+        webkit_web_view_execute_editing_command(view, command == Cut    ? WEBKIT_EDITING_COMMAND_CUT
+                                                      : command == Copy ? WEBKIT_EDITING_COMMAND_COPY
+                                                                        : WEBKIT_EDITING_COMMAND_PASTE);
+    }
+
+    QString saveFormats() const override { return QStringLiteral("网页归档 (*.mhtml *.mht)"); }
+
+    void save(const QString &path) override
+    {
+        GFile *file = g_file_new_for_path(QFile::encodeName(path).constData());
+        webkit_web_view_save_to_file(view, file, WEBKIT_SAVE_MODE_MHTML, nullptr, nullptr, nullptr);
+        g_object_unref(file);
+    }
+
+    void print(QPrinter &printer) override
+    {
+        WebKitPrinting::print(view, printer, [q = QPointer<WebKitGtkWebView>(q)](const QString &reason) {
+            if (q)
+                Q_EMIT q->statusMessage(QStringLiteral("打印失败：%1").arg(reason));
+        });
+    }
+
+    bool preview(QPrinter &printer, const std::function<void()> &print) override
+    {
+        WebKitPrintPreview preview(printer, container ? container->window() : nullptr,
+                                   [this](const QString &path, const QPageLayout &layout) {
+                                       return WebKitPrinting::printToPdf(view, path, layout);
+                                   },
+                                   print);
+        if (!preview.makePages())
+            return false;
+        preview.exec();
+        return true;
+    }
+
+    void find(const QString &text, bool again) override
+    {
+        WebKitFindController *finder = webkit_web_view_get_find_controller(view);
+        if (again && fromUtf8(webkit_find_controller_get_search_text(finder)) == text) {
+            webkit_find_controller_search_next(finder);
+            return;
+        }
+        webkit_find_controller_search(finder, text.toUtf8().constData(),
+                                      WEBKIT_FIND_OPTIONS_CASE_INSENSITIVE | WEBKIT_FIND_OPTIONS_WRAP_AROUND, G_MAXUINT);
+    }
 
     static void onLoadChanged(WebKitWebView *view, WebKitLoadEvent event, gpointer self)
     {
@@ -164,8 +222,10 @@ struct WebKitGtkWebView::Gtk
     }
 };
 
-WebKitGtkWebView::WebKitGtkWebView(QWidget *parent)
-    : WebViewBase(parent), d(std::make_unique<Gtk>())
+WebKitGtkWebView::WebKitGtkWebView(QWidget *parent) : WebKitGtkWebView(parent, std::make_unique<Gtk>()) {}
+
+WebKitGtkWebView::WebKitGtkWebView(QWidget *parent, std::unique_ptr<Gtk> gtk)
+    : WebViewBase(parent, *gtk), d(std::move(gtk))
 {
     d->q = this;
     WebKitContext::initialise();
@@ -223,31 +283,6 @@ WebKitGtkWebView::~WebKitGtkWebView()
     g_object_unref(d->view);
 }
 
-void WebKitGtkWebView::load(const QUrl &url)
-{
-    webkit_web_view_load_uri(d->view, url.toString(QUrl::FullyEncoded).toUtf8().constData());
-}
-
-void WebKitGtkWebView::stopLoading()
-{
-    webkit_web_view_stop_loading(d->view);
-}
-
-void WebKitGtkWebView::reload()
-{
-    webkit_web_view_reload(d->view);
-}
-
-bool WebKitGtkWebView::isLoading() const
-{
-    return webkit_web_view_is_loading(d->view);
-}
-
-QUrl WebKitGtkWebView::address() const
-{
-    return QUrl::fromEncoded(QByteArray(webkit_web_view_get_uri(d->view)));
-}
-
 void WebKitGtkWebView::GoBack()
 {
     if (webkit_web_view_can_go_back(d->view))
@@ -270,60 +305,11 @@ QWidget *WebKitGtkWebView::widget()
     return d->container;
 }
 
-void WebKitGtkWebView::edit(Command command)
-{
-    const char *name = command == Cut ? WEBKIT_EDITING_COMMAND_CUT
-                       : command == Copy ? WEBKIT_EDITING_COMMAND_COPY
-                                         : WEBKIT_EDITING_COMMAND_PASTE;
-    webkit_web_view_execute_editing_command(d->view, name);
-}
-
-QString WebKitGtkWebView::saveFormats() const
-{
-    return QStringLiteral("网页归档 (*.mhtml *.mht)");
-}
-
-void WebKitGtkWebView::save(const QString &path)
-{
-    GFile *file = g_file_new_for_path(QFile::encodeName(path).constData());
-    webkit_web_view_save_to_file(d->view, file, WEBKIT_SAVE_MODE_MHTML, nullptr, nullptr, nullptr);
-    g_object_unref(file);
-}
-
-void WebKitGtkWebView::print(QPrinter &printer)
-{
-    WebKitPrinting::print(d->view, printer, [view = QPointer<WebKitGtkWebView>(this)](const QString &reason) {
-        if (view)
-            Q_EMIT view->statusMessage(QStringLiteral("打印失败：%1").arg(reason));
-    });
-}
-
 bool WebKitGtkWebView::printToPdf(const QString &path, const QPageLayout &layout)
 {
     return WebKitPrinting::printToPdf(d->view, path, layout);
 }
 
-bool WebKitGtkWebView::preview(QPrinter &printer, const std::function<void()> &print)
-{
-    WebKitPrintPreview preview(printer, d->container ? d->container->window() : nullptr,
-                               [this](const QString &path, const QPageLayout &layout) { return printToPdf(path, layout); },
-                               print);
-    if (!preview.makePages())
-        return false;
-    preview.exec();
-    return true;
-}
-
-void WebKitGtkWebView::find(const QString &text, bool again)
-{
-    WebKitFindController *finder = webkit_web_view_get_find_controller(d->view);
-    if (again && fromUtf8(webkit_find_controller_get_search_text(finder)) == text) {
-        webkit_find_controller_search_next(finder);
-        return;
-    }
-    webkit_find_controller_search(finder, text.toUtf8().constData(),
-                                  WEBKIT_FIND_OPTIONS_CASE_INSENSITIVE | WEBKIT_FIND_OPTIONS_WRAP_AROUND, G_MAXUINT);
-}
 
 QString WebKitGtkWebView::pageText()
 {

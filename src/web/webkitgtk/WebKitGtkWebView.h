@@ -34,19 +34,7 @@ Q_SIGNALS:
 
 private:
     struct Gtk;
-
-    void load(const QUrl &url) override;
-    void stopLoading() override;
-    void reload() override;
-    bool isLoading() const override;
-    QUrl address() const override;
-
-    void edit(Command command) override;
-    QString saveFormats() const override;
-    void save(const QString &path) override;
-    void print(QPrinter &printer) override;
-    bool preview(QPrinter &printer, const std::function<void()> &print) override;
-    void find(const QString &text, bool again) override;
+    WebKitGtkWebView(QWidget *parent, std::unique_ptr<Gtk> gtk);
 
     std::unique_ptr<Gtk> d;
 };
