@@ -1,13 +1,19 @@
 // The floor: the least this engine can do — one maximised window holding an embedded WebKitGTK
 // view on the welcome page, with the same settings as the program (sandbox, and software
-// rendering with the document-viewer cache where there is no GPU).
+// rendering with the document-viewer cache where there is no GPU). Built a second time with
+// FLOOR_WITH_CLOCK, the window also has the status bar's clock: the floor for idle, since the
+// browser window's design has that clock tick every 500 ms.
 #include "Marks.h"
+#ifdef FLOOR_WITH_CLOCK
+#include "FloorClock.h"
+#endif
 
 #include <QApplication>
 #include <QDir>
 #include <QScreen>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <QMainWindow>
 #include <QWidget>
 #include <QWindow>
 
@@ -39,11 +45,16 @@ int main(int argc, char *argv[])
     gtk_container_add(GTK_CONTAINER(popup), view);
     gtk_widget_show_all(popup);
 
-    QWidget window;
-    auto *layout = new QVBoxLayout(&window);
+    QMainWindow window;
+    auto *central = new QWidget(&window);
+    auto *layout = new QVBoxLayout(central);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(QWidget::createWindowContainer(
-        QWindow::fromWinId(GDK_WINDOW_XID(gtk_widget_get_window(popup))), &window));
+        QWindow::fromWinId(GDK_WINDOW_XID(gtk_widget_get_window(popup))), central));
+    window.setCentralWidget(central);
+#ifdef FLOOR_WITH_CLOCK
+    addFloorClock(window);
+#endif
     // The window's only child is the embedded view, which asks for no size: at no size Qt would
     // never map the window, so it starts at the screen's size, as a maximised window ends up.
     window.resize(window.screen()->availableGeometry().size());

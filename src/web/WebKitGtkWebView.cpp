@@ -2,6 +2,7 @@
 
 #include "web/FailurePage.h"
 #include "web/NavigationAddress.h"
+#include "web/PageAccessibility.h"
 #include "web/WebKitPrintPreview.h"
 #include "platform/Failure.h"
 #include "platform/UserFolder.h"
@@ -908,6 +909,7 @@ WebKitGtkWebView::WebKitGtkWebView(QWidget *parent)
     gtk_widget_realize(d->window);
     gdk_window_set_override_redirect(gtk_widget_get_window(d->window), TRUE);
     gtk_widget_show_all(d->window);
+    pageaccessibility::listAsWindow(d->window, d->view);
     const WId id = GDK_WINDOW_XID(gtk_widget_get_window(d->window));
     QWindow *foreign = QWindow::fromWinId(id);
     d->container = QWidget::createWindowContainer(foreign, parent);

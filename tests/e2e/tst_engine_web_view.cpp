@@ -573,7 +573,10 @@ void TestEngineWebView::downloadsOnlyWhatTheUserAsksFor()
     const QByteArray oldHome = qgetenv("HOME"), oldConfig = qgetenv("XDG_CONFIG_HOME");
     const auto restoreHome = qScopeGuard([&] {
         qputenv("HOME", oldHome);
-        oldConfig.isNull() ? qunsetenv("XDG_CONFIG_HOME") : void(qputenv("XDG_CONFIG_HOME", oldConfig));
+        if (oldConfig.isNull())
+            qunsetenv("XDG_CONFIG_HOME");
+        else
+            qputenv("XDG_CONFIG_HOME", oldConfig);
     });
     if (!userDirs.isNull()) {
         qputenv("HOME", QFile::encodeName(freshHome.path()));

@@ -1,21 +1,18 @@
 // The panel without a mouse under a real window manager: F6 from the browser, Tab and Enter;
 // the same buttons named and pressed by a screen reader over AT-SPI; and the panel coming back
 // each time the browser is restored.
+#include "support/AccessibilityBus.h"
 #include "support/ProgramSession.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 
 using namespace windows;
 
 namespace {
-const QString Python = QStringLiteral("/usr/bin/python3");
-const QString BusLauncher = QStringLiteral("/usr/libexec/at-spi-bus-launcher");
-
 // A window's place on the screen, as xwininfo gives it (xdotool counts the frame twice).
 QRect absoluteGeometry(const QString &id)
 {
@@ -54,7 +51,7 @@ private:
 
     std::unique_ptr<QTemporaryDir> m_dir;
     ProgramSession m_program;
-    QProcess m_sessionBus, m_accessibilityBus;
+    AccessibilityBus m_bus;
 };
 
 void TestKeyboardEndToEnd::init()
@@ -73,14 +70,7 @@ void TestKeyboardEndToEnd::init()
 void TestKeyboardEndToEnd::cleanup()
 {
     m_program.kill();
-    for (QProcess *p : {&m_accessibilityBus, &m_sessionBus}) {
-        if (p->state() != QProcess::NotRunning) {
-            p->terminate();
-            if (!p->waitForFinished(5000))
-                p->kill();
-            p->waitForFinished(5000);
-        }
-    }
+    m_bus.stop();
     m_dir.reset();
 }
 
@@ -147,42 +137,16 @@ void TestKeyboardEndToEnd::panelByKeyboard()
 
 void TestKeyboardEndToEnd::screenReaderNamesAndPressesTheButtons()
 {
-    const QString script = QStringLiteral(ORVINTA_FIXTURES "/../e2e/atspi_panel.py");
-    QProcess probe;
-    probe.start(Python, {QStringLiteral("-c"), QStringLiteral("import pyatspi")});
-    if (!QFile::exists(BusLauncher) || !probe.waitForFinished(20000) || probe.exitCode() != 0)
-        QSKIP("needs at-spi2-core and python3-pyatspi (scripts/install-deps.sh installs them)");
-    const QString dbusDaemon = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
-    if (dbusDaemon.isEmpty())
-        QSKIP("needs dbus-daemon");
-
-    // A session bus of the test's own and the accessibility bus on it, as a desktop session has.
-    m_sessionBus.start(dbusDaemon, {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
-    QVERIFY(m_sessionBus.waitForStarted(10000));
-    QVERIFY(xdesktop::waitUntil([&] { return m_sessionBus.canReadLine(); }, 10000));
-    const QString address = QString::fromUtf8(m_sessionBus.readLine()).trimmed();
-    QVERIFY(!address.isEmpty());
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), address);
-    environment.remove(QStringLiteral("AT_SPI_BUS_ADDRESS"));
-    m_accessibilityBus.setProcessEnvironment(environment);
-    m_accessibilityBus.start(BusLauncher, {QStringLiteral("--launch-immediately")});
-    QVERIFY(m_accessibilityBus.waitForStarted(10000));
-
-    // Qt speaks to the bus when a screen reader asks for it; the test is the reader.
-    QProcessEnvironment programEnvironment = environment;
-    programEnvironment.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
-    QVERIFY(startProgram(programEnvironment));
+    if (const QString missing = AccessibilityBus::missing(); !missing.isEmpty())
+        QSKIP(qPrintable(missing));
+    QVERIFY(m_bus.start());
+    QVERIFY(startProgram(m_bus.programEnvironment()));
     const Window panel = *m_program.panel();
 
-    QProcess reader;
-    reader.setProcessEnvironment(environment);
-    reader.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     const QList<Window> before = m_program.shown();
-    reader.start(Python, {script, QStringLiteral("电视节目预告")});
-    QVERIFY(reader.waitForFinished(120000));
-    const QList<QByteArray> lines = reader.readAllStandardOutput().split('\n');
-    QVERIFY2(reader.exitCode() == 0, lines.join('\n').constData());
+    const AccessibilityBus::Reading reading = m_bus.read(QStringLiteral("atspi_panel.py"), {QStringLiteral("电视节目预告")});
+    const QList<QByteArray> &lines = reading.lines;
+    QVERIFY2(reading.exitCode == 0, lines.join('\n').constData());
     QVERIFY(lines.size() >= 2);
 
     const QJsonArray names = QJsonDocument::fromJson(lines.at(0)).array();

@@ -1,0 +1,105 @@
+// The playlist reader's figures: a playlist of 100,000 channels, made in a temporary file as
+// playlists come (attributes, catch-up, headers, Chinese names and groups), read three times.
+// Prints "RESULT name value" lines: the median time of a read and the most resident memory a read
+// added.
+#include "listings/playlists/PlaylistReader.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+namespace {
+constexpr int Channels = 100000;
+
+long statusKiB(const char *key)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith(key))
+            return line.mid(qsizetype(std::strlen(key))).trimmed().split(' ').first().toLong();
+    return 0;
+}
+
+// The peak resident size starts again from the present one (Linux's clear_refs "5").
+void resetPeak()
+{
+    QFile refs(QStringLiteral("/proc/self/clear_refs"));
+    if (refs.open(QIODevice::WriteOnly))
+        refs.write("5");
+}
+
+bool writePlaylist(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    file.write("#EXTM3U x-tvg-url=\"http://epg.example.cn/e.xml.gz,http://epg.example.cn/backup.xml\" catchup=\"append\" "
+               "catchup-days=\"7\"\n");
+    const char *groups[] = {"央视频道", "卫视频道", "地方频道", "体育", "Movies", "News"};
+    QByteArray block;
+    for (int i = 0; i < Channels; ++i) {
+        const QByteArray n = QByteArray::number(i);
+        block += "#EXTINF:-1 tvg-id=\"ch" + n + ".example.cn\" tvg-name=\"频道" + n + "\" tvg-logo=\"http://logo.example.cn/"
+            + n + ".png\" group-title=\"" + groups[i % 6] + "\" catchup-source=\"?playseek=${(b)yyyyMMddHHmmss}-${(e)yyyyMMddHHmmss}\","
+            + "频道 " + n + " 高清\n";
+        if (i % 10 == 0)
+            block += "#EXTVLCOPT:http-user-agent=Mozilla/5.0 (X11; Linux x86_64)\n#EXTVLCOPT:http-referrer=http://www.example.cn/\n";
+        block += "http://stream" + QByteArray::number(i % 50) + ".example.cn:8080/live/" + n + "/index.m3u8?token=abcdef0123456789";
+        if (i % 7 == 0)
+            block += "|User-Agent=okhttp%2F4.9&Origin=http%3A%2F%2Fwww.example.cn";
+        block += '\n';
+        if (block.size() > 256 * 1024) {
+            file.write(block);
+            block.clear();
+        }
+    }
+    file.write(block);
+    return file.error() == QFile::NoError;
+}
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("channels.m3u"));
+    if (!dir.isValid() || !writePlaylist(path)) {
+        std::fprintf(stderr, "bench_playlist: cannot write %s\n", qPrintable(path));
+        return 1;
+    }
+    std::vector<double> times;
+    long addedKiB = 0;
+    PlaylistReader::Result result;
+    for (int run = 0; run < 3; ++run) {
+        QFile input(path);
+        input.open(QIODevice::ReadOnly);
+        qint64 channels = 0;
+        PlaylistReader::Sink sink{[&](PlaylistChannel &&) { ++channels; }, {}};
+        const long before = statusKiB("VmRSS:");
+        resetPeak();
+        QElapsedTimer t;
+        t.start();
+        result = PlaylistReader().read(input, sink);
+        times.push_back(double(t.nsecsElapsed()) / 1e6);
+        addedKiB = std::max(addedKiB, statusKiB("VmHWM:") - before);
+        if (!result.ok || channels != Channels) {
+            std::fprintf(stderr, "bench_playlist: read %lld of %d channels: %s\n", qint64(channels), Channels,
+                         qPrintable(result.error));
+            return 1;
+        }
+    }
+    std::sort(times.begin(), times.end());
+    std::printf("# %d channels, %d refused, %.1f MB of playlist\n", result.channels, result.refused,
+                double(QFile(path).size()) / 1e6);
+    std::printf("RESULT playlist_read_ms %.1f\n", times[times.size() / 2]);
+    std::printf("RESULT playlist_peak_rss_added_mib %.2f\n", double(addedKiB) / 1024.0);
+    return 0;
+}

@@ -1,0 +1,15 @@
+#pragma once
+#include <QString>
+#include <QStringView>
+
+// Names as the guide compares them. Text is folded letter by letter: full-width forms made ASCII,
+// case folded, traditional characters made simplified. A channel's name is then reduced to its
+// key (see README, "Channel names"): spaces, hyphens, dots, underscores, middle dots and brackets
+// dropped, and what only describes the picture or says "channel" cut off the end:
+//   name [综合] [频道 | 台] [高清 | 标清 | 超清 | 超高清 | HD | SD | FHD | UHD | 4K | 8K …]
+// Never the whole name, and 台 only after two characters or more (烟台 stays 烟台). FHD, UHD,
+// 4K and 8K right after a Latin letter are the channel's own name, not its picture: CCTV-4K is
+// a channel of its own, while 湖南卫视4K and CCTV16 4K are 湖南卫视 and CCTV16. Everything
+// else counts, so CCTV5+ is not CCTV5 and CCTV1 is not CCTV10.
+QString foldedText(QStringView text);
+QString channelNameKey(QStringView name);
