@@ -127,7 +127,8 @@ ReminderTable *Listings::reminders()
 
 QUrl Listings::pageOf(const Reminder &reminder)
 {
-    return OwnAddress::of(ChannelDayRequest{.channel = reminder.channel, .day = QDateTime::fromSecsSinceEpoch(reminder.start).date()});
+    const QDate day = QDateTime::fromSecsSinceEpoch(reminder.start).date();
+    return OwnAddress::of(ChannelDayRequest{.channel = reminder.channel, .day = day});
 }
 
 QString Listings::act(const QUrl &url)

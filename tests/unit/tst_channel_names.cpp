@@ -1,4 +1,4 @@
-#include "listings/channels/ChannelNames.h"
+#include "listings/names/ChannelNames.h"
 #include "listings/names/ChannelNameRules.h"
 #include "profile/ProfileLocation.h"
 #include "support/TempProgramDir.h"

@@ -1,6 +1,6 @@
 #include "listings/Listings.h"
 #include "listings/channels/ChannelMap.h"
-#include "listings/channels/ChannelNames.h"
+#include "listings/names/ChannelNames.h"
 #include "listings/pages/ListingsPages.h"
 #include "listings/pages/NowPage.h"
 #include "listings/pages/OwnAddress.h"

@@ -1,6 +1,6 @@
 #include "listings/channels/ChannelMap.h"
 
-#include "listings/channels/ChannelNames.h"
+#include "listings/names/ChannelNames.h"
 #include "listings/store/ListingsStore.h"
 #include "profile/ProfileFile.h"
 

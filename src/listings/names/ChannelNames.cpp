@@ -1,4 +1,4 @@
-#include "listings/channels/ChannelNames.h"
+#include "listings/names/ChannelNames.h"
 
 #include "listings/names/NameFolding.h"
 
