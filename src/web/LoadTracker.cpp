@@ -121,7 +121,7 @@ void LoadTracker::loadingChanged()
     }
     bool completes = m_changedInPage;
     if (m_navigatePending)
-        completes = m_engine.address().matches(m_requested, QUrl::StripTrailingSlash | QUrl::NormalizePathSegments);
+        completes = m_engine.activeUrl().matches(m_requested, QUrl::StripTrailingSlash | QUrl::NormalizePathSegments);
     m_navigatePending = false;
     m_changedInPage = false;
     updateBusy();
@@ -131,7 +131,7 @@ void LoadTracker::loadingChanged()
 
 QString LoadTracker::crashed()
 {
-    const QString address = m_shownAddress.isEmpty() ? m_engine.address().toString() : m_shownAddress;
+    const QString address = m_shownAddress.isEmpty() ? m_engine.activeUrl().toString() : m_shownAddress;
     m_navigatePending = m_inLoad = m_failurePagePending = m_changedInPage = m_givenUp = false;
     m_shownAddress = address;
     m_quiet = true;

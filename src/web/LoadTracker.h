@@ -18,7 +18,7 @@ public:
     struct Engine
     {
         std::function<bool()> loading; // loading anything, as the engine counts it
-        std::function<QUrl()> address; // the address of what it shows or is about to
+        std::function<QUrl()> activeUrl; // the address of what it shows or is about to load
     };
     // How a load that did not show its page ended.
     enum class Failure {

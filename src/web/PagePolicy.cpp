@@ -2,7 +2,6 @@
 
 #include "web/WebView.h"
 #include "listings/pages/OwnScheme.h"
-#include "platform/Failure.h"
 
 #include <QTimer>
 
@@ -22,15 +21,9 @@ bool PagePolicy::allows(const Navigation &navigation)
     return true;
 }
 
-void PagePolicy::requestNewWindow(const QUrl &target, bool userGesture)
+bool PagePolicy::allowsNewWindow(const QUrl &target, bool userGesture)
 {
-    if (!userGesture || (target.scheme() != u"http" && target.scheme() != u"https") || target.host().isEmpty())
-        return;
-    try {
-        m_view.Navigate(target.toString(QUrl::FullyEncoded));
-    } catch (const Failure &) {
-        // An address Navigate refuses opens nothing, as from the address box.
-    }
+    return userGesture && (target.scheme() == u"http" || target.scheme() == u"https") && !target.host().isEmpty();
 }
 
 bool PagePolicy::allowsDownload()

@@ -25,8 +25,8 @@ public:
 
     // Whether the engine may load the target.
     bool allows(const Navigation &navigation);
-    // A page asks for a new window: the target opens in this one, or nowhere.
-    void requestNewWindow(const QUrl &target, bool userGesture);
+    // A page asks for a new window: whether the target may open in this one (else nowhere).
+    static bool allowsNewWindow(const QUrl &target, bool userGesture);
     // The program's Navigate: what it loads the user asked for.
     void programNavigates() { m_programNavigation = true; }
     // Whether the navigation under way may download what it reaches; says on the status bar

@@ -1,11 +1,12 @@
 #include "web/WebViewBase.h"
 
 #include "web/NavigationAddress.h"
+#include "platform/Failure.h"
 
 WebViewBase::WebViewBase(QObject *parent, Engine &engine)
     : WebView(parent),
       m_engine(engine),
-      m_loads({[&engine] { return engine.isLoading(); }, [&engine] { return engine.address(); }}),
+      m_loads({[&engine] { return engine.isLoading(); }, [&engine] { return engine.activeUrl(); }}),
       m_policy(*this),
       m_commands(*this, engine)
 {
@@ -44,9 +45,20 @@ void WebViewBase::ExecWB(int command, int option)
     m_commands.exec(command, option);
 }
 
+void WebViewBase::openNewWindow(const QUrl &target, bool userGesture)
+{
+    if (!PagePolicy::allowsNewWindow(target, userGesture))
+        return;
+    try {
+        Navigate(target.toString(QUrl::FullyEncoded));
+    } catch (const Failure &) {
+        // An address Navigate refuses opens nothing, as from the address box.
+    }
+}
+
 QString WebViewBase::LocationURL() const
 {
-    return m_loads.shownAddress().isEmpty() ? m_engine.address().toString() : m_loads.shownAddress();
+    return m_loads.shownAddress().isEmpty() ? m_engine.activeUrl().toString() : m_loads.shownAddress();
 }
 
 bool WebViewBase::Busy() const

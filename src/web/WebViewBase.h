@@ -29,8 +29,8 @@ protected:
         virtual void stopLoading() = 0;
         virtual void reload() = 0;
         virtual bool isLoading() const = 0;
-        // The address of what the engine shows or is about to.
-        virtual QUrl address() const = 0;
+        // The address of what the engine shows or is about to load.
+        virtual QUrl activeUrl() const = 0;
     };
 
     // The engine is a part of the engine's view, asked nothing before the view is made.
@@ -38,6 +38,8 @@ protected:
 
     LoadTracker &loads() { return m_loads; }
     PagePolicy &policy() { return m_policy; }
+    // A page asks for a new window: the target opens in this one, if the page policy allows.
+    void openNewWindow(const QUrl &target, bool userGesture);
     // The page shown in place of one that failed, with a link to the program's own page for the
     // same thing (the guide's page of a station whose site failed) where it has one.
     struct FailureShown

@@ -103,7 +103,7 @@ public:
 
     void reload() override { view->reload(); }
     bool isLoading() const override { return view->page()->isLoading(); }
-    QUrl address() const override { return startedUrl.isEmpty() ? view->url() : startedUrl; }
+    QUrl activeUrl() const override { return startedUrl.isEmpty() ? view->url() : startedUrl; }
 
     void edit(Command command) override
     {
@@ -266,7 +266,7 @@ EngineWebView::EngineWebView(QWidget *parent, std::unique_ptr<Chromium> chromium
             });
     // Links that ask for a new window open in this one, or nowhere.
     connect(page, &QWebEnginePage::newWindowRequested, d.get(), [this](QWebEngineNewWindowRequest &request) {
-        policy().requestNewWindow(request.requestedUrl(), request.isUserInitiated());
+        openNewWindow(request.requestedUrl(), request.isUserInitiated());
     });
     d->downloads = std::make_unique<EngineDownloads>(page, *this, policy());
     d->view->installEventFilter(d.get());

@@ -54,7 +54,7 @@ struct WebKitGtkWebView::Gtk final : WebViewBase::Engine
     void stopLoading() override { webkit_web_view_stop_loading(view); }
     void reload() override { webkit_web_view_reload(view); }
     bool isLoading() const override { return webkit_web_view_is_loading(view); }
-    QUrl address() const override { return QUrl::fromEncoded(QByteArray(webkit_web_view_get_uri(view))); }
+    QUrl activeUrl() const override { return QUrl::fromEncoded(QByteArray(webkit_web_view_get_uri(view))); }
 
     void edit(Command command) override
     {
@@ -174,7 +174,7 @@ struct WebKitGtkWebView::Gtk final : WebViewBase::Engine
     static GtkWidget *onCreate(WebKitWebView *, WebKitNavigationAction *action, gpointer self)
     {
         if (WebKitURIRequest *request = webkit_navigation_action_get_request(action))
-            static_cast<Gtk *>(self)->q->policy().requestNewWindow(
+            static_cast<Gtk *>(self)->q->openNewWindow(
                 QUrl::fromEncoded(QByteArray(webkit_uri_request_get_uri(request))),
                 webkit_navigation_action_is_user_gesture(action));
         return nullptr; // a window of its own is never made
