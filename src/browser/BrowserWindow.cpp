@@ -372,7 +372,12 @@ void BrowserWindow::createGuideMenu()
     menu->addSeparator();
     add(QStringLiteral("节目单来源…"), [this, guide] {
         ListingsSourcesDialog dialog(guide->sources(), m_services.dialogs, this);
+        bool changed = false;
+        connect(&dialog, &ListingsSourcesDialog::changed, this, [&changed] { changed = true; });
         dialog.exec();
+        // The guide follows the list at once: a source taken out leaves it, the order is its priority.
+        if (changed)
+            guide->sourcesChanged();
     });
     add(QStringLiteral("立即更新"), [guide] { guide->updateNow(); });
 

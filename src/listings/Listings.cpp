@@ -21,7 +21,7 @@ Listings::Listings(Settings settings, QObject *parent)
       m_pages(ListingsPages::Context{[this] { return store(); }, m_settings.guideDay, m_settings.now,
                                      [this](const ListingsStore &store) { return m_channels.knownChannels(store); },
                                      [this] { return reminders(); }}),
-      m_updater(ListingsUpdater::Settings{m_settings.storePath, m_settings.cacheDir, m_settings.now}),
+      m_updater(ListingsUpdater::Settings{m_settings.storePath, m_settings.cacheDir, m_settings.now, m_settings.programDir}),
       // No guide file, no reminder: the alarm does not make one.
       m_alarm(ReminderAlarm::Settings{[this] { return QFileInfo::exists(m_settings.storePath) ? reminders() : nullptr; },
                                       m_settings.now,
@@ -63,6 +63,11 @@ void Listings::updateIfStale()
 void Listings::updateNow()
 {
     m_updater.update(m_sources.list());
+}
+
+void Listings::sourcesChanged()
+{
+    m_updater.applySourceList(m_sources.list());
 }
 
 QUrl Listings::localPageFor(const QString &entry, const QString &stationAddress)
