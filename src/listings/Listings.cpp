@@ -137,6 +137,21 @@ QUrl Listings::pageOf(const Reminder &reminder)
 
 QString Listings::act(const QUrl &url)
 {
+    // The user's joins and splits of channels.
+    const std::optional<OwnRequest> choice = OwnAddress::parse(url);
+    const auto *join = choice ? std::get_if<JoinChannelsAction>(&*choice) : nullptr;
+    const auto *split = choice ? std::get_if<SplitChannelAction>(&*choice) : nullptr;
+    if (join || split) {
+        ListingsStore *guide = store();
+        const bool done = guide
+            && (join ? guide->joinChannels(join->channel, join->other)
+                     : guide->splitChannel(split->channel, {split->source, split->id, {}}));
+        if (!done)
+            return join ? QStringLiteral("无法合并频道。") : QStringLiteral("无法拆开频道。");
+        // The search index follows the channels' new programmes.
+        m_updater.applySourceList(m_sources.list());
+        return join ? QStringLiteral("频道已合并。") : QStringLiteral("频道已拆开。");
+    }
     ReminderTable *table = reminders();
     if (!table)
         return QStringLiteral("无法设提醒：节目单数据库打不开。");
@@ -149,7 +164,7 @@ QString Listings::act(const QUrl &url)
                 return setReminder(*table, action, m_settings.now(), m_sources.reminderLeadMinutes());
             },
             [&](const CancelReminderAction &action) { return cancelReminder(*table, action); },
-            // A page's address is no action.
+            // A page's address is no action; joins and splits were done above.
             [](const auto &) { return ReminderOutcome{}; },
         },
         *request);

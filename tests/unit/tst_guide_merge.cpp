@@ -219,6 +219,26 @@ private slots:
         QVERIFY(!feeds.contains("dfws"));
     }
 
+    // 全部频道 names each channel's sources, offers 拆开 where there are several and 并入 in its
+    // joining form; those links are actions for the program.
+    void allChannelsShowsSources()
+    {
+        QVERIFY(import("https://a.example/g.xml", guide("cctv1", "CCTV1", 0, 2, "A")));
+        QVERIFY(import("/b.xml", guide("cctv-1", "CCTV-1", 0, 2, "B")));
+        QVERIFY(import("/c.xml", guide("dfws", "东方卫视", 0, 2, "C")));
+        ListingsPages pages(ListingsPages::Context{[this] { return m_store.get(); }, [] { return Day; }, [] { return Midnight; }});
+        auto render = [&](const OwnRequest &request) { return QString::fromUtf8(pages.render(OwnAddress::of(request))); };
+        auto href = [](const OwnRequest &request) { return QString::fromUtf8(OwnAddress::of(request).toEncoded()).toHtmlEscaped(); };
+        const QString all = render(AllChannelsRequest{});
+        QVERIFY(all.contains(QStringLiteral("来源：https://a.example/g.xml ")));
+        QVERIFY(all.contains(href(SplitChannelAction{"cctv1", "/b.xml", "cctv-1"})));
+        QVERIFY(!all.contains(href(SplitChannelAction{"dfws", "/c.xml", "dfws"})));
+        QVERIFY(all.contains(href(AllChannelsRequest{.joinTo = "dfws"})));
+        const QString joining = render(AllChannelsRequest{.joinTo = "dfws"});
+        QVERIFY(joining.contains(href(JoinChannelsAction{"dfws", "cctv1"})));
+        QVERIFY(!joining.contains(href(JoinChannelsAction{"dfws", "dfws"})));
+    }
+
     // A source's correction moves its programmes alone.
     void timeCorrection()
     {
