@@ -1,3 +1,5 @@
+// The profile dialect whole: reading, writing and the rules for a line live together because each
+// write must keep every line it does not touch exactly as the reads found it.
 #include "profile/ProfileFile.h"
 
 #include "platform/ProgramDirectory.h"

@@ -1,5 +1,8 @@
+// One file for expat's callbacks and the state they share: a record's fields, the text caps and
+// the counts are read in one pass, and splitting the callbacks apart would spread that state.
 #include "listings/reading/XmltvReader.h"
 
+#include "listings/reading/XmltvInput.h"
 #include "listings/reading/XmltvTime.h"
 
 #include <QIODevice>
@@ -9,7 +12,6 @@
 // The entity expansion limits are declared for builds with DTD support, as Debian's is.
 #define XML_DTD
 #include <expat.h>
-#include <zlib.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -70,144 +72,6 @@ void *countedRealloc(void *pointer, size_t size)
 }
 
 const XML_Memory_Handling_Suite countedMemory{countedMalloc, countedRealloc, countedFree};
-
-// The input's bytes as they come, inflated when they are gzip. What follows a gzip stream is
-// taken as gzip -d takes it: another member is read on, zero padding and other trailing bytes are
-// ignored, a lone trailing byte is refused.
-class ByteSource
-{
-public:
-    explicit ByteSource(QIODevice &device) : m_device(device) {}
-    ~ByteSource()
-    {
-        if (m_inflating)
-            inflateEnd(&m_zip);
-    }
-
-    // The next piece of the document; empty at its end. On a read or inflate error, m_error says why.
-    QByteArray next()
-    {
-        if (!m_started) {
-            m_started = true;
-            // Two bytes at least tell gzip, however the device hands them out.
-            while (m_raw.size() < 2) {
-                const QByteArray piece = readRaw();
-                if (piece.isEmpty())
-                    break;
-                m_raw += piece;
-            }
-            if (m_raw.size() >= 2 && uchar(m_raw[0]) == 0x1f && uchar(m_raw[1]) == 0x8b) {
-                std::memset(&m_zip, 0, sizeof m_zip);
-                if (inflateInit2(&m_zip, 16 + MAX_WBITS) != Z_OK) {
-                    m_error = QStringLiteral("无法解压缩。");
-                    return {};
-                }
-                m_inflating = true;
-            } else {
-                return std::exchange(m_raw, {});
-            }
-        }
-        if (!m_inflating)
-            return readRaw();
-        return m_finished ? QByteArray() : inflateNext();
-    }
-
-    qint64 consumed() const { return m_consumed; }
-    const QString &error() const { return m_error; }
-
-private:
-    QByteArray readRaw()
-    {
-        QByteArray piece = m_device.read(ChunkSize);
-        m_consumed += piece.size();
-        if (piece.isEmpty() && !m_device.atEnd() && m_error.isEmpty())
-            m_error = QStringLiteral("读取失败：%1").arg(m_device.errorString());
-        return piece;
-    }
-
-    void setInput(QByteArray bytes)
-    {
-        m_input = std::move(bytes);
-        m_zip.next_in = reinterpret_cast<Bytef *>(m_input.data());
-        m_zip.avail_in = uInt(m_input.size());
-    }
-
-    // After a member's end: true when another member follows and the inflater is set for it.
-    bool nextMember()
-    {
-        QByteArray rest(reinterpret_cast<const char *>(m_zip.next_in), qsizetype(m_zip.avail_in));
-        rest += std::exchange(m_raw, {});
-        while (rest.size() < 2) {
-            const QByteArray piece = readRaw();
-            if (piece.isEmpty())
-                break;
-            rest += piece;
-        }
-        if (!m_error.isEmpty() || rest.isEmpty() || rest[0] == '\0')
-            return false;
-        if (rest.size() == 1) {
-            m_error = QStringLiteral("压缩数据之后多出 1 个字节，它既不是填充也不是新的压缩数据。");
-            return false;
-        }
-        if (uchar(rest[0]) != 0x1f || uchar(rest[1]) != 0x8b)
-            return false; // trailing garbage, ignored as gzip -d does
-        if (inflateReset(&m_zip) != Z_OK) {
-            m_error = QStringLiteral("压缩数据损坏。");
-            return false;
-        }
-        setInput(std::move(rest));
-        return true;
-    }
-
-    QByteArray inflateNext()
-    {
-        QByteArray out(ChunkSize, Qt::Uninitialized);
-        for (;;) {
-            if (m_memberEnded) {
-                m_memberEnded = false;
-                if (!nextMember()) {
-                    m_finished = true;
-                    return {};
-                }
-            }
-            if (m_zip.avail_in == 0) {
-                if (m_raw.isEmpty())
-                    m_raw = readRaw();
-                if (m_raw.isEmpty()) {
-                    if (m_error.isEmpty())
-                        m_error = QStringLiteral("压缩数据不完整（文件被截断）。");
-                    return {};
-                }
-                setInput(std::exchange(m_raw, {}));
-            }
-            m_zip.next_out = reinterpret_cast<Bytef *>(out.data());
-            m_zip.avail_out = uInt(out.size());
-            const int status = inflate(&m_zip, Z_NO_FLUSH);
-            if (status == Z_STREAM_END) {
-                m_memberEnded = true;
-            } else if (status != Z_OK && status != Z_BUF_ERROR) {
-                m_error = QStringLiteral("压缩数据损坏。");
-                return {};
-            }
-            const qsizetype produced = out.size() - qsizetype(m_zip.avail_out);
-            if (produced > 0) {
-                out.truncate(produced);
-                return out;
-            }
-        }
-    }
-
-    QIODevice &m_device;
-    bool m_started = false;
-    bool m_inflating = false;
-    bool m_memberEnded = false;
-    bool m_finished = false;
-    z_stream m_zip{};
-    QByteArray m_raw;
-    QByteArray m_input;
-    qint64 m_consumed = 0;
-    QString m_error;
-};
 
 enum class Field { None, DisplayName, ChannelUrl, Title, SubTitle, Desc, Category, EpisodeNum };
 
@@ -485,7 +349,7 @@ bool isChineseCodePage(const QByteArray &encoding)
 XmltvReader::Result XmltvReader::read(QIODevice &input, const Sink &sink) const
 {
     Result result;
-    ByteSource source(input);
+    XmltvInput source(input);
 
     // Enough of the start to see the declaration.
     QByteArray head;

@@ -1,3 +1,5 @@
+// The store's one door to its SQLite connection: schema, queries of every page and the merge's
+// reads stay together so that no raw handle leaves this file (the merge's writes are GuideMerge's).
 #include "listings/store/ListingsStore.h"
 
 #include "listings/store/GuideMerge.h"
