@@ -8,7 +8,7 @@
 #include "web/WebView.h"
 #include "startup/Program.h"
 #ifdef ORVINTA_WEB_ENGINE_webkitgtk
-#include "web/WebKitGtkWebView.h"
+#include "web/webkitgtk/WebKitGtkWebView.h"
 #include <QPageLayout>
 #endif
 

@@ -1,4 +1,5 @@
-// The guide's figures for one XMLTV file: the import as the program runs it (the updater on its
+// The guide's figures for one XMLTV file, or for two sources of one guide merged (the second file's
+// channels are the first's, its programmes at other times): the import as the program runs it (the updater on its
 // worker thread, the event loop ticking every 10 ms beside it and making a channel's page every
 // tenth tick), the memory it adds, then the pages made from the store. Prints one JSON object.
 #include "listings/pages/ListingsPages.h"
@@ -80,11 +81,14 @@ int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     if (argc < 2) {
-        std::fprintf(stderr, "usage: bench_guide FILE [day yyyy-mm-dd]\n");
+        std::fprintf(stderr, "usage: bench_guide FILE [day yyyy-mm-dd [SECOND_SOURCE]]\n");
         return 2;
     }
     const QString file = QString::fromLocal8Bit(argv[1]);
     const QDate day = argc > 2 ? QDate::fromString(QString::fromLatin1(argv[2]), Qt::ISODate) : QDate(2026, 12, 13);
+    QStringList files{file};
+    if (argc > 3)
+        files << QString::fromLocal8Bit(argv[3]);
     const qint64 now = QDateTime(day, QTime(20, 0)).toSecsSinceEpoch();
     QTemporaryDir dir;
     const QString storePath = dir.filePath(QStringLiteral("guide.sqlite"));
@@ -92,12 +96,14 @@ int main(int argc, char *argv[])
 
     {
         // The reading alone, nothing stored: how much of the import is the parser's.
-        QFile input(file);
-        input.open(QIODevice::ReadOnly);
-        XmltvReader::Sink sink{[](XmltvChannel &&) {}, [](XmltvProgramme &&) {}, [](qint64) { return true; }};
         QElapsedTimer t;
         t.start();
-        XmltvReader().read(input, sink);
+        for (const QString &each : files) {
+            QFile input(each);
+            input.open(QIODevice::ReadOnly);
+            XmltvReader::Sink sink{[](XmltvChannel &&) {}, [](XmltvProgramme &&) {}, [](qint64) { return true; }};
+            XmltvReader().read(input, sink);
+        }
         out[QStringLiteral("read_only_ms")] = double(t.nsecsElapsed()) / 1e6;
     }
     const long before = residentKiB();
@@ -140,7 +146,7 @@ int main(int argc, char *argv[])
     });
     clock.start();
     ticker.start();
-    updater.update({file});
+    updater.update(files);
     app.exec();
     out[QStringLiteral("ui_largest_gap_ms")] = double(largestGap);
     out[QStringLiteral("ui_page_worst_ms")] = double(slowestUiPage) / 1e6;
@@ -158,6 +164,9 @@ int main(int argc, char *argv[])
         pages.render(OwnAddress::of(ChannelDayRequest{.channel = channels[i % channels.size()].id, .day = day}));
     }, &worst);
     out[QStringLiteral("day_page_worst_ms")] = worst;
+    double nowWorst = 0;
+    medianMs(5, [&](int) { pages.render(OwnAddress::of(NowRequest{})); }, &nowWorst);
+    out[QStringLiteral("now_page_ms")] = nowWorst;
     const QStringList queries[] = {{QStringLiteral("球"), QStringLiteral("新"), QStringLiteral("剧")},
                                    {QStringLiteral("足球"), QStringLiteral("新闻"), QStringLiteral("天气")},
                                    {QStringLiteral("足球之夜"), QStringLiteral("天气预报"), QStringLiteral("没有这个节目")}};

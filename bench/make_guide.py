@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Writes a generated Chinese XMLTV guide (gzip) of about N programmes, for the benchmark and for
 trying the program: channels of ten-minute to two-hour programmes from a day before the given
-start, in +0800."""
+start, in +0800. A seed after the start makes another source of the same channels, its programmes at
+other times."""
 import datetime
 import gzip
 import random
@@ -15,7 +16,7 @@ WORDS = ["新闻", "联播", "足球", "之夜", "体育", "世界", "电视剧"
 def main():
     out, count = sys.argv[1], int(sys.argv[2])
     start = datetime.datetime.strptime(sys.argv[3], "%Y-%m-%d") if len(sys.argv) > 3 else datetime.datetime(2026, 12, 13)
-    rng = random.Random(42)
+    rng = random.Random(int(sys.argv[4]) if len(sys.argv) > 4 else 42)
     channels = max(10, count // 1000)
     per_channel = count // channels
     with gzip.open(out, "wt", encoding="utf-8", compresslevel=6) as f:

@@ -2,7 +2,9 @@
 """The guide's benchmark: generated Chinese XMLTV guides of 100,000 and 1,000,000 programmes
 (.xml.gz), imported as the program does it (bench_guide), beside the floor
 `zcat FILE | xmllint --stream --noout -` on the same file and, for the smaller file, Debian's
-`tv_grep` as a reference. Prints one Markdown table of medians."""
+`tv_grep` as a reference; then two sources of the largest size (the same channels, programmes at
+other times) merged into one guide, beside the floor of both files. Prints one Markdown table of
+medians."""
 import json
 import os
 import shutil
@@ -46,6 +48,20 @@ def main():
                 subprocess.run(f"zcat '{path}' > '{plain}'", shell=True, check=True)
                 figures["tv_grep_ms"] = timed(["tv_grep", "--channel-name", "频道1 ", plain])
             results[size] = figures
+        # Two sources of one guide: the second's channels are the first's, at other times.
+        size = SIZES[-1]
+        first = os.path.join(tmp, f"guide-{size}.xml.gz")
+        second = os.path.join(tmp, f"second-{size}.xml.gz")
+        subprocess.run([sys.executable, os.path.join(HERE, "make_guide.py"), second, str(size), "2026-12-13", "7"], check=True)
+        floors, runs = [], []
+        for _ in range(RUNS):
+            floors.append(timed(f"zcat '{first}' | xmllint --stream --noout - && zcat '{second}' | xmllint --stream --noout -",
+                                shell=True))
+            runs.append(json.loads(subprocess.run([bench, first, "2026-12-13", second], check=True, capture_output=True,
+                                                  text=True).stdout))
+        merged = {k: statistics.median(r[k] for r in runs) for k in runs[0] if isinstance(runs[0][k], (int, float))}
+        merged["floor_ms"] = statistics.median(floors)
+        merged["ratio"] = statistics.median(r["import_ms"] / f for r, f in zip(runs, floors))
 
     def row(name, value, target="", ratio=""):
         rows.append(f"| {name} | {value} | {ratio} | {target} |")
@@ -73,6 +89,17 @@ def main():
         for key, label in (("search_1_char_ms", "one character"), ("search_2_chars_ms", "two characters"),
                            ("search_3plus_chars_ms", "three or more")):
             row(f"search page, {label}, {n} stored (ms, slowest query)", f"{f[key]:.1f}", "≤ 50 ms")
+    n = f"2 × {SIZES[-1]:,}"
+    row(f"import of two sources of {SIZES[-1]:,} programmes each, merged (ms)", f"{merged['import_ms']:.0f}",
+        "≤ 3.0 × floor of both", f"{merged['ratio']:.2f}")
+    row(f"floor: zcat \\| xmllint --stream, both files (ms)", f"{merged['floor_ms']:.0f}")
+    row(f"peak resident memory added by both imports, {n} (MiB)", f"{merged['import_added_peak_mib']:.1f}", "≤ 64 MiB")
+    row(f"a channel's day page, merged guide of {n} (ms, median; slowest)",
+        f"{merged['day_page_ms']:.2f}; {merged['day_page_worst_ms']:.2f}", "≤ 5 ms")
+    row(f"现在播出, merged guide of {n} (ms, slowest of 5)", f"{merged['now_page_ms']:.1f}", "≤ 50 ms")
+    for key, label in (("search_1_char_ms", "one character"), ("search_2_chars_ms", "two characters"),
+                       ("search_3plus_chars_ms", "three or more")):
+        row(f"search page, {label}, merged guide of {n} (ms, slowest query)", f"{merged[key]:.1f}", "≤ 50 ms")
     if len(results) > 1:
         sizes = list(results)
         growth = results[sizes[-1]]["import_added_peak_mib"] - results[sizes[0]]["import_added_peak_mib"]

@@ -12,6 +12,7 @@ packages=(
   locales ibus ibus-libpinyin ibus-gtk3
   dpkg-dev desktop-file-utils appstream lintian
   libexpat1-dev zlib1g-dev libsqlite3-dev xmltv-util libxml2-utils
+  clang libclang-rt-14-dev
   dunst
 )
 missing=()

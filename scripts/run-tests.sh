@@ -73,6 +73,38 @@ fi
 
 status=0
 (cd "$build" && ctest -LE e2e --output-on-failure) || status=1
+
+# The guide reader's fuzz targets, built with clang (libFuzzer) in a tree of their own and run
+# for a short while each from the seeds in the tree and what earlier runs found; a crash fails.
+run_fuzzers() {
+  local fuzz="$build/fuzz" seconds=${ORVINTA_FUZZ_SECONDS:-20} launcher=()
+  command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+  cmake -S "$source_dir/tests/fuzz" -B "$fuzz" -DCMAKE_CXX_COMPILER=clang++ "${launcher[@]}" >/dev/null \
+    && cmake --build "$fuzz" -j "$(nproc)" >/dev/null || { echo "The fuzz targets did not build." >&2; return 1; }
+  local target failed=0
+  for target in xmltv_reader xmltv_time search_tokenizer; do
+    local corpus="$fuzz/corpus/$target" options=(-max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048)
+    local seeds=("$source_dir/tests/fuzz/seeds/$target")
+    mkdir -p "$corpus"
+    if [ "$target" = xmltv_reader ]; then
+      options+=(-dict="$source_dir/tests/fuzz/xmltv.dict")
+      seeds+=("$source_dir/tests/fixtures/xmltv") # the unit tests' guides, hostile ones included
+    fi
+    echo "Fuzzing $target for ${seconds}s"
+    if ! "$fuzz/fuzz_$target" "${options[@]}" -artifact_prefix="$fuzz/crash-$target-" "$corpus" "${seeds[@]}" \
+        >"$fuzz/$target.log" 2>&1; then
+      tail -n 40 "$fuzz/$target.log" >&2
+      echo "fuzz_$target failed: the input is in $fuzz/crash-$target-*" >&2
+      failed=1
+    fi
+  done
+  return $failed
+}
+if command -v clang++ >/dev/null; then
+  run_fuzzers || status=1
+else
+  echo "No clang++: the fuzz targets are not run (scripts/install-deps.sh installs clang)."
+fi
 if [ ${#as_user[@]} -gt 0 ]; then
   echo "End-to-end tier as the ordinary user $e2e_user (the tests that need root as root)"
   # PATH and the engine's and toolkit's settings of the caller go along; nothing else does.

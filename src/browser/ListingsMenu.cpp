@@ -36,7 +36,12 @@ ListingsMenu::ListingsMenu(Listings &listings, const AppServices &services, QMen
     menu->addSeparator();
     add(QStringLiteral("节目单来源…"), [this] {
         ListingsSourcesDialog dialog(m_listings.sources(), m_services.dialogs, m_window);
+        bool changed = false;
+        QObject::connect(&dialog, &ListingsSourcesDialog::changed, &dialog, [&changed] { changed = true; });
         dialog.exec();
+        // The guide follows the list at once: a source taken out leaves it, the order is its priority.
+        if (changed)
+            m_listings.sourcesChanged();
     });
     add(QStringLiteral("立即更新"), [this] { m_listings.updateNow(); });
 

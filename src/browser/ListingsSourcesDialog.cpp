@@ -4,12 +4,16 @@
 #include "platform/Dialogs.h"
 
 #include <QDialogButtonBox>
+#include <QDoubleSpinBox>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
+
+#include <cmath>
 
 ListingsSourcesDialog::ListingsSourcesDialog(ListingsSources &sources, Dialogs &dialogs, QWidget *parent)
     : QDialog(parent), m_sources(sources), m_dialogs(dialogs), m_list(new QListWidget(this))
@@ -18,6 +22,7 @@ ListingsSourcesDialog::ListingsSourcesDialog(ListingsSources &sources, Dialogs &
     setWindowTitle(QStringLiteral("节目单来源"));
     m_list->setObjectName(QStringLiteral("sourceList"));
     m_list->addItems(m_sources.list());
+    m_offsets = m_sources.offsets();
     m_list->setMinimumWidth(480);
 
     auto *addAddressButton = new QPushButton(QStringLiteral("添加网址…"), this);
@@ -29,6 +34,20 @@ ListingsSourcesDialog::ListingsSourcesDialog(ListingsSources &sources, Dialogs &
     connect(addAddressButton, &QPushButton::clicked, this, &ListingsSourcesDialog::addAddress);
     connect(addFileButton, &QPushButton::clicked, this, &ListingsSourcesDialog::addFile);
     connect(m_remove, &QPushButton::clicked, this, &ListingsSourcesDialog::removeSelected);
+    m_up = new QPushButton(QStringLiteral("上移"), this);
+    m_up->setObjectName(QStringLiteral("moveUp"));
+    m_down = new QPushButton(QStringLiteral("下移"), this);
+    m_down->setObjectName(QStringLiteral("moveDown"));
+    connect(m_up, &QPushButton::clicked, this, [this] { moveSelected(-1); });
+    connect(m_down, &QPushButton::clicked, this, [this] { moveSelected(1); });
+    m_offset = new QDoubleSpinBox(this);
+    m_offset->setObjectName(QStringLiteral("offset"));
+    m_offset->setRange(-24, 24);
+    m_offset->setSingleStep(0.5);
+    m_offset->setDecimals(1);
+    m_offset->setSuffix(QStringLiteral(" 小时"));
+    connect(m_offset, &QDoubleSpinBox::valueChanged, this, [this](double hours) { setSelectedOffset(int(std::lround(hours * 2)) * 30); });
+    connect(m_list, &QListWidget::currentRowChanged, this, &ListingsSourcesDialog::selectionChanged);
     auto *close = new QDialogButtonBox(QDialogButtonBox::Close, this);
     connect(close, &QDialogButtonBox::rejected, this, &QDialog::accept);
 
@@ -36,6 +55,12 @@ ListingsSourcesDialog::ListingsSourcesDialog(ListingsSources &sources, Dialogs &
     buttons->addWidget(addAddressButton);
     buttons->addWidget(addFileButton);
     buttons->addWidget(m_remove);
+    buttons->addWidget(m_up);
+    buttons->addWidget(m_down);
+    auto *offsetLabel = new QLabel(QStringLiteral("时间校正："), this);
+    offsetLabel->setBuddy(m_offset);
+    buttons->addWidget(offsetLabel);
+    buttons->addWidget(m_offset);
     buttons->addStretch();
     auto *row = new QHBoxLayout;
     row->addWidget(m_list, 1);
@@ -43,7 +68,53 @@ ListingsSourcesDialog::ListingsSourcesDialog(ListingsSources &sources, Dialogs &
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(new QLabel(QStringLiteral("XMLTV 节目单的网址或文件（可以是 .xml 或 .xml.gz）："), this));
     layout->addLayout(row);
+    layout->addWidget(new QLabel(QStringLiteral("排在前面的来源优先：同一频道同一时间的节目取自最前面的来源。"), this));
     layout->addWidget(close);
+    selectionChanged();
+}
+
+void ListingsSourcesDialog::selectionChanged()
+{
+    const int row = m_list->currentRow();
+    m_remove->setEnabled(row >= 0);
+    m_up->setEnabled(row > 0);
+    m_down->setEnabled(row >= 0 && row + 1 < m_list->count());
+    m_offset->setEnabled(row >= 0);
+    const QSignalBlocker quiet(m_offset);
+    m_offset->setValue(row >= 0 ? m_offsets.value(row) / 60.0 : 0);
+}
+
+void ListingsSourcesDialog::moveSelected(int by)
+{
+    const int row = m_list->currentRow();
+    const int to = row + by;
+    if (row < 0 || to < 0 || to >= m_list->count())
+        return;
+    QStringList list = sources();
+    QList<int> offsets = m_offsets;
+    list.move(row, to);
+    offsets.move(row, to);
+    if (!save(list, offsets))
+        return;
+    m_offsets = offsets;
+    m_list->insertItem(to, m_list->takeItem(row));
+    m_list->setCurrentRow(to);
+    emit changed();
+}
+
+void ListingsSourcesDialog::setSelectedOffset(int minutes)
+{
+    const int row = m_list->currentRow();
+    if (row < 0 || m_offsets.value(row) == minutes)
+        return;
+    QList<int> offsets = m_offsets;
+    offsets[row] = minutes;
+    if (!save(sources(), offsets)) {
+        selectionChanged();
+        return;
+    }
+    m_offsets = offsets;
+    emit changed();
 }
 
 QStringList ListingsSourcesDialog::sources() const
@@ -54,10 +125,10 @@ QStringList ListingsSourcesDialog::sources() const
     return list;
 }
 
-bool ListingsSourcesDialog::save(const QStringList &list)
+bool ListingsSourcesDialog::save(const QStringList &list, const QList<int> &offsets)
 {
     QString why;
-    if (m_sources.store(list, &why))
+    if (m_sources.store(list, offsets, &why))
         return true;
     m_dialogs.messageBox(QStringLiteral("无法保存节目单来源：%1").arg(why), MessageIcon::Critical, QStringLiteral("节目单来源"));
     return false;
@@ -75,8 +146,9 @@ bool ListingsSourcesDialog::addSource(const QString &text)
     if (list.contains(source))
         return true;
     list << source;
-    if (!save(list))
+    if (!save(list, m_offsets + QList<int>{0}))
         return false;
+    m_offsets << 0;
     m_list->addItem(source);
     emit changed();
     return true;
@@ -88,9 +160,12 @@ void ListingsSourcesDialog::removeSelected()
     if (row < 0)
         return;
     QStringList list = sources();
+    QList<int> offsets = m_offsets;
     list.removeAt(row);
-    if (!save(list))
+    offsets.removeAt(row);
+    if (!save(list, offsets))
         return;
+    m_offsets = offsets;
     delete m_list->takeItem(row);
     emit changed();
 }

@@ -3,11 +3,13 @@
 
 class Dialogs;
 class ListingsSources;
+class QDoubleSpinBox;
 class QListWidget;
 class QPushButton;
 
-// 节目单来源…: the user's XMLTV sources, web addresses and local files, added and removed here
-// and stored at once; a source that cannot be kept is refused with a reason.
+// 节目单来源…: the user's XMLTV sources, web addresses and local files, added, removed, put in
+// order (the first is the highest: where sources overlap, its programmes are shown) and given a
+// time correction here, stored at once; a source that cannot be kept is refused with a reason.
 class ListingsSourcesDialog : public QDialog
 {
     Q_OBJECT
@@ -17,6 +19,10 @@ public:
     // Adds a source as the user typed or chose it; false, with a message, when it is not one.
     bool addSource(const QString &text);
     void removeSelected();
+    // 上移 (-1) and 下移 (+1).
+    void moveSelected(int by);
+    // The selected source's correction, in minutes.
+    void setSelectedOffset(int minutes);
     QStringList sources() const;
 
 signals:
@@ -29,10 +35,15 @@ public:
 
 private:
     void addFile();
-    bool save(const QStringList &list);
+    bool save(const QStringList &list, const QList<int> &offsets);
+    void selectionChanged();
 
     ListingsSources &m_sources;
     Dialogs &m_dialogs;
     QListWidget *m_list;
     QPushButton *m_remove;
+    QPushButton *m_up;
+    QPushButton *m_down;
+    QDoubleSpinBox *m_offset;
+    QList<int> m_offsets; // minutes, beside the list's rows
 };

@@ -21,7 +21,7 @@ Listings::Listings(Settings settings, QObject *parent)
       m_pages(ListingsPages::Context{[this] { return store(); }, m_settings.guideDay, m_settings.now,
                                      [this](const ListingsStore &store) { return m_channels.knownChannels(store); },
                                      [this] { return reminders(); }}),
-      m_updater(ListingsUpdater::Settings{m_settings.storePath, m_settings.cacheDir, m_settings.now}),
+      m_updater(ListingsUpdater::Settings{m_settings.storePath, m_settings.cacheDir, m_settings.now, m_settings.programDir}),
       // No guide file, no reminder: the alarm does not make one.
       m_alarm(ReminderAlarm::Settings{[this] { return QFileInfo::exists(m_settings.storePath) ? reminders() : nullptr; },
                                       m_settings.now,
@@ -63,6 +63,11 @@ void Listings::updateIfStale()
 void Listings::updateNow()
 {
     m_updater.update(m_sources.list());
+}
+
+void Listings::sourcesChanged()
+{
+    m_updater.applySourceList(m_sources.list());
 }
 
 QUrl Listings::localPageFor(const QString &entry, const QString &stationAddress)
@@ -133,6 +138,21 @@ QUrl Listings::pageOf(const Reminder &reminder)
 
 QString Listings::act(const QUrl &url)
 {
+    // The user's joins and splits of channels.
+    const std::optional<OwnRequest> choice = OwnAddress::parse(url);
+    const auto *join = choice ? std::get_if<JoinChannelsAction>(&*choice) : nullptr;
+    const auto *split = choice ? std::get_if<SplitChannelAction>(&*choice) : nullptr;
+    if (join || split) {
+        ListingsStore *guide = store();
+        const bool done = guide
+            && (join ? guide->joinChannels(join->channel, join->other)
+                     : guide->splitChannel(split->channel, {split->source, split->id, {}}));
+        if (!done)
+            return join ? QStringLiteral("无法合并频道。") : QStringLiteral("无法拆开频道。");
+        // The search index follows the channels' new programmes.
+        m_updater.applySourceList(m_sources.list());
+        return join ? QStringLiteral("频道已合并。") : QStringLiteral("频道已拆开。");
+    }
     ReminderTable *table = reminders();
     if (!table)
         return QStringLiteral("无法设提醒：节目单数据库打不开。");
@@ -145,7 +165,7 @@ QString Listings::act(const QUrl &url)
                 return setReminder(*table, action, m_settings.now(), m_sources.reminderLeadMinutes());
             },
             [&](const CancelReminderAction &action) { return cancelReminder(*table, action); },
-            // A page's address is no action.
+            // A page's address is no action; joins and splits were done above.
             [](const auto &) { return ReminderOutcome{}; },
         },
         *request);

@@ -43,6 +43,8 @@ public:
     // Updates the sources that were not checked for 12 hours.
     void updateIfStale();
     void updateNow();
+    // The user changed the sources' list: the guide follows its order and drops what left it.
+    void sourcesChanged();
 
     // The local page of the channel a panel entry means, for the guide day and headed by a link
     // to the station's page; empty without a source or when the guide lacks the channel.

@@ -1,4 +1,6 @@
 #pragma once
+#include "listings/pages/OwnScheme.h"
+
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -42,7 +44,7 @@ public:
     void setOwnActions(const QStringList &paths) { m_ownActions = paths; }
     bool isOwnAction(const QUrl &url) const
     {
-        return url.scheme() == QLatin1String("orvinta") && m_ownActions.contains(url.path());
+        return url.scheme() == OwnScheme && m_ownActions.contains(url.path());
     }
 
     // What the program has of its own for an address whose page failed (the guide's page of a

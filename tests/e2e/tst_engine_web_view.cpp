@@ -6,11 +6,13 @@
 #include "support/XDesktop.h"
 
 #ifdef ORVINTA_WEB_ENGINE_webkitgtk
-#include "web/WebKitGtkWebView.h"
-#include "web/WebKitPrintPreview.h"
+#include "web/webkitgtk/WebKitGtkWebView.h"
+#include "web/webkitgtk/WebKitPrintPreview.h"
+using EngineView = WebKitGtkWebView;
 #else
-#include "web/EngineWebView.h"
+#include "web/qtwebengine/EngineWebView.h"
 #include <QWebEngineView>
+using EngineView = EngineWebView;
 #endif
 
 #include <QApplication>
@@ -61,6 +63,27 @@ quint16 closedPort()
     probe.listen(QHostAddress::LocalHost);
     return probe.serverPort();
 }
+
+// A server of plain HTTP alone: whatever comes, a TLS greeting too, it answers as web servers do,
+// with 400 Bad Request, and hangs up.
+class PlainHttpServer : public QTcpServer
+{
+public:
+    PlainHttpServer()
+    {
+        connect(this, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket *socket = nextPendingConnection()) {
+                connect(socket, &QTcpSocket::readyRead, socket, [socket] {
+                    socket->readAll();
+                    socket->write("HTTP/1.1 400 Bad Request\r\nConnection: close\r\nContent-Length: 0\r\n\r\n");
+                    socket->disconnectFromHost();
+                });
+                connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+            }
+        });
+        listen(QHostAddress::LocalHost);
+    }
+};
 } // namespace
 
 class TestEngineWebView : public QObject
@@ -104,6 +127,7 @@ private:
     QHash<QByteArray, int> m_requestsBefore;
 
     PageServer m_server;
+    PlainHttpServer m_plainServer;
     std::unique_ptr<QWidget> m_window;
     WebView *m_web = nullptr;
     QStringList m_events;
@@ -434,9 +458,8 @@ void TestEngineWebView::crashedPageIsAFailureNotAHang_data()
 
 void TestEngineWebView::crashedPageIsAFailureNotAHang()
 {
-#ifdef ORVINTA_WEB_ENGINE_webkitgtk
     QFETCH(bool, duringLoad);
-    auto *web = qobject_cast<WebKitGtkWebView *>(m_web);
+    auto *web = qobject_cast<EngineView *>(m_web);
     QVERIFY(loadGuide());
     m_server.hang("/slow.html");
     m_requestsBefore.clear();
@@ -464,9 +487,6 @@ void TestEngineWebView::crashedPageIsAFailureNotAHang()
     if (!duringLoad)
         QTRY_COMPARE_WITH_TIMEOUT(m_web->LocationName(), GuideTitle, 30000);
     QTRY_COMPARE_WITH_TIMEOUT(m_server.paths().count(path), requests + 1, 30000);
-#else
-    QSKIP("the engine's crash page is Chromium's");
-#endif
 }
 
 void TestEngineWebView::failurePageSaysWhyInChinese_data()
@@ -475,15 +495,14 @@ void TestEngineWebView::failurePageSaysWhyInChinese_data()
     QTest::addColumn<QString>("reason");
     QTest::newRow("refused") << QStringLiteral("http://127.0.0.1:%1/x.html").arg(closedPort()) << "拒绝了连接";
     QTest::newRow("blocked port") << "http://127.0.0.1:1/" << "不允许访问该端口";
-    QTest::newRow("TLS") << QStringLiteral("https://127.0.0.1:%1/guide.html").arg(m_server.port()) << "安全连接";
+    QTest::newRow("TLS") << QStringLiteral("https://127.0.0.1:%1/guide.html").arg(m_plainServer.serverPort()) << "安全连接";
 }
 
 void TestEngineWebView::failurePageSaysWhyInChinese()
 {
-#ifdef ORVINTA_WEB_ENGINE_webkitgtk
     QFETCH(QString, address);
     QFETCH(QString, reason);
-    auto *web = qobject_cast<WebKitGtkWebView *>(m_web);
+    auto *web = qobject_cast<EngineView *>(m_web);
     m_web->Navigate(address);
     QTRY_VERIFY_WITH_TIMEOUT(m_events.contains(u"complete") && !m_web->Busy(), 60000);
     QTRY_COMPARE_WITH_TIMEOUT(m_web->LocationName(), QStringLiteral("无法打开网页"), 10000);
@@ -492,9 +511,6 @@ void TestEngineWebView::failurePageSaysWhyInChinese()
     QVERIFY2(text.contains(address), qPrintable(text));
     QCOMPARE(m_web->LocationURL(), address);
     QCOMPARE(m_events.count(u"complete"), 1);
-#else
-    QSKIP("the engine's failure page is Chromium's");
-#endif
 }
 
 void TestEngineWebView::newWindowOpensOnlyWebAddresses_data()
@@ -508,7 +524,6 @@ void TestEngineWebView::newWindowOpensOnlyWebAddresses_data()
 
 void TestEngineWebView::newWindowOpensOnlyWebAddresses()
 {
-#ifdef ORVINTA_WEB_ENGINE_webkitgtk
     if (!xdesktop::available())
         QSKIP("needs xdotool on an X display");
     QFETCH(QString, target);
@@ -531,9 +546,6 @@ void TestEngineWebView::newWindowOpensOnlyWebAddresses()
         QCOMPARE(m_web->LocationName(), QStringLiteral("opener"));
         QCOMPARE(m_web->LocationURL(), pageAddress("/opener.html"));
     }
-#else
-    QSKIP("the engine opens no window of its own");
-#endif
 }
 
 void TestEngineWebView::downloadsOnlyWhatTheUserAsksFor_data()
@@ -562,7 +574,6 @@ void TestEngineWebView::downloadsOnlyWhatTheUserAsksFor_data()
 
 void TestEngineWebView::downloadsOnlyWhatTheUserAsksFor()
 {
-#ifdef ORVINTA_WEB_ENGINE_webkitgtk
     QFETCH(QString, start);
     QFETCH(QString, proposed);
     QFETCH(bool, save);
@@ -659,9 +670,6 @@ void TestEngineWebView::downloadsOnlyWhatTheUserAsksFor()
     if (start == u"/auto.html")
         QCOMPARE(m_web->LocationName(), QStringLiteral("auto"));
     delete watcher.data();
-#else
-    QSKIP("downloads are WebKitGTK's here");
-#endif
 }
 
 void TestEngineWebView::printsThroughQtsDialogWithoutASecondOne()

@@ -1,16 +1,25 @@
 #include "listings/updating/ListingsImport.h"
 #include "listings/store/ListingsStore.h"
+#include "listings/store/SearchTokenizer.h"
+#include "listings/reading/XmltvReader.h"
 #include "listings/reading/XmltvTime.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <fcntl.h>
+#include <sqlite3.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstring>
+#include <future>
 
 namespace {
 const QString Fixtures = QStringLiteral(ORVINTA_FIXTURES "/xmltv/");
@@ -98,6 +107,34 @@ ListingsStore::Source source(const QString &address)
     return record;
 }
 
+// What the reader makes of some bytes: its result and the titles it handed out.
+struct ReadGuide
+{
+    XmltvReader::Result result;
+    QStringList titles;
+};
+
+ReadGuide readGuide(const QByteArray &bytes)
+{
+    ReadGuide read;
+    QBuffer input;
+    input.setData(bytes);
+    input.open(QIODevice::ReadOnly);
+    XmltvReader::Sink sink;
+    sink.channel = [](XmltvChannel &&) {};
+    sink.programme = [&](XmltvProgramme &&p) { read.titles << p.title; };
+    read.result = XmltvReader().read(input, sink);
+    return read;
+}
+
+QByteArray fixture(const QString &name)
+{
+    QFile file(Fixtures + name);
+    if (!file.open(QIODevice::ReadOnly))
+        qFatal("fixture %s missing", qPrintable(name));
+    return file.readAll();
+}
+
 long peakResidentKiB()
 {
     rusage usage{};
@@ -156,6 +193,32 @@ private slots:
         QTest::newRow("bad month") << QByteArray("20261313080000") << qint64(-1);
         QTest::newRow("unknown zone") << QByteArray("20261213080000 Nowhere/Land") << qint64(-1);
         QTest::newRow("empty") << QByteArray() << qint64(-1);
+        QTest::newRow("region name") << QByteArray("20261213080000 Asia/Shanghai") << utc("2026-12-13T00:00:00Z");
+        QTest::newRow("+HH") << QByteArray("20261213080000 +08") << utc("2026-12-13T00:00:00Z");
+        QTest::newRow("+HH:MM") << QByteArray("20261213080000 +05:30") << utc("2026-12-13T02:30:00Z");
+        QTest::newRow("-HH:MM") << QByteArray("20261212223000 -02:30") << utc("2026-12-13T01:00:00Z");
+        QTest::newRow("+14 hours") << QByteArray("20261213140000 +1400") << utc("2026-12-13T00:00:00Z");
+        QTest::newRow("past +14 hours") << QByteArray("20261213080000 +1401") << qint64(-1);
+        QTest::newRow("past -14 hours, HH:MM") << QByteArray("20261213080000 -14:30") << qint64(-1);
+        QTest::newRow("60 minutes") << QByteArray("20261213080000 +0860") << qint64(-1);
+        QTest::newRow("one hour digit") << QByteArray("20261213080000 +8") << qint64(-1);
+        QTest::newRow("POSIX rule") << QByteArray("20261213080000 ABC49") << qint64(-1);
+        QTest::newRow("POSIX rule with summer time") << QByteArray("20261213080000 EST5EDT") << qint64(-1);
+        QTest::newRow("POSIX rule in brackets") << QByteArray("20261213080000 <+08>-8") << qint64(-1);
+        QTest::newRow("lower-case abbreviation") << QByteArray("20260701120000 bst") << utc("2026-07-01T11:00:00Z");
+        QTest::newRow("BST in winter too") << QByteArray("20261213080000 BST") << utc("2026-12-13T07:00:00Z");
+        // Every abbreviation with the offset the README gives it.
+        const QList<QPair<const char *, int>> abbreviations{
+            {"UTC", 0}, {"UT", 0}, {"GMT", 0}, {"Z", 0}, {"WET", 0}, {"WEST", 60}, {"BST", 60}, {"IST", 330},
+            {"CET", 60}, {"CEST", 120}, {"MET", 60}, {"MEST", 120}, {"MEZ", 60}, {"MESZ", 120}, {"EET", 120},
+            {"EEST", 180}, {"MSK", 180}, {"PKT", 300}, {"ICT", 420}, {"WIB", 420}, {"CST", 480}, {"HKT", 480},
+            {"SGT", 480}, {"MYT", 480}, {"PHT", 480}, {"AWST", 480}, {"JST", 540}, {"KST", 540}, {"ACST", 570},
+            {"ACDT", 630}, {"AEST", 600}, {"AEDT", 660}, {"NZST", 720}, {"NZDT", 780}, {"HST", -600},
+            {"AKST", -540}, {"AKDT", -480}, {"PST", -480}, {"PDT", -420}, {"MST", -420}, {"MDT", -360},
+            {"CDT", -300}, {"EST", -300}, {"EDT", -240}, {"AST", -240}, {"ADT", -180}, {"NST", -210},
+            {"NDT", -150}, {"BRT", -180}};
+        for (const auto &[name, minutes] : abbreviations)
+            QTest::addRow("%s", name) << QByteArray("20261213120000 ") + name << utc("2026-12-13T12:00:00Z") - minutes * 60;
     }
     void times()
     {
@@ -163,6 +226,48 @@ private slots:
         QFETCH(qint64, expected);
         const auto parsed = parseXmltvTime(text);
         QCOMPARE(parsed.value_or(-1), expected);
+    }
+
+    // A zone text is a name to look up, never a file to open: not by a path, relative or
+    // absolute, to a copied zone file or to a named pipe (which would block the import for good).
+    void zoneTextsAreNamesNotPaths_data()
+    {
+        QTest::addColumn<QString>("zone"); // "<dir>" stands for a temporary folder
+        const QString up = QStringLiteral("../../..");
+        QTest::newRow("relative, within the zone folder") << "../zoneinfo/Asia/Tokyo";
+        QTest::newRow("dot segments") << "Asia/./Tokyo";
+        QTest::newRow("climbing back in") << "Asia/../Asia/Tokyo";
+        QTest::newRow("leading dot") << "./Asia/Tokyo";
+        QTest::newRow("empty segment") << "Asia//Tokyo";
+        QTest::newRow("trailing slash") << "Asia/Tokyo/";
+        QTest::newRow("absolute path of a zone file") << "/usr/share/zoneinfo/Asia/Tokyo";
+        QTest::newRow("copied zone file, absolute") << "<dir>/Tokyo";
+        QTest::newRow("copied zone file, relative") << up + "<dir>/Tokyo";
+        QTest::newRow("named pipe, absolute") << "<dir>/pipe";
+        QTest::newRow("named pipe, relative") << up + "<dir>/pipe";
+    }
+    void zoneTextsAreNamesNotPaths()
+    {
+        QFETCH(QString, zone);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString pipe = dir.filePath(QStringLiteral("pipe"));
+        QVERIFY(mkfifo(QFile::encodeName(pipe).constData(), 0600) == 0);
+        if (QFile::exists(QStringLiteral("/usr/share/zoneinfo/Asia/Tokyo")))
+            QVERIFY(QFile::copy(QStringLiteral("/usr/share/zoneinfo/Asia/Tokyo"), dir.filePath(QStringLiteral("Tokyo"))));
+        zone.replace(QStringLiteral("<dir>"), dir.path());
+        const QByteArray text = "20261213080000 " + QFile::encodeName(zone);
+
+        auto parsing = std::async(std::launch::async, [text] { return parseXmltvTime(text); });
+        if (parsing.wait_for(std::chrono::minutes(1)) != std::future_status::ready) {
+            // It opened the pipe: a writer that comes and goes lets it go on.
+            const int writer = ::open(QFile::encodeName(pipe).constData(), O_WRONLY | O_NONBLOCK);
+            if (writer >= 0)
+                ::close(writer);
+            parsing.wait();
+            QFAIL("reading the time opened the named pipe");
+        }
+        QCOMPARE(parsing.get().value_or(-1), qint64(-1));
     }
 
     // What the reference tool prints of a file is what the store holds.
@@ -252,6 +357,116 @@ private slots:
         QVERIFY2(outcome.ok, qPrintable(outcome.error));
         QCOMPARE(titles(QStringLiteral("cctv1.cctv.cn")), QStringList{QStringLiteral("沒有註解的揮灑")});
         QCOMPARE(m_store->channel(QStringLiteral("cctv5.cctv.cn"))->name, QStringLiteral("CCTV-5 体育"));
+    }
+
+    // The spellings files use for the encodings expat reads itself.
+    void encodingSpellings_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("title");
+        const QString chinese = QStringLiteral("新闻联播");
+        const QString latin = QStringLiteral("Téléjournal");
+        const auto guide = [](const QByteArray &encoding, const QString &title) {
+            return QStringLiteral("<?xml version=\"1.0\" encoding=\"%1\"?>\n<tv><programme channel=\"c\" "
+                                  "start=\"20261213000000\"><title>%2</title></programme></tv>\n")
+                .arg(QString::fromLatin1(encoding), title);
+        };
+        for (const char *spelling : {"UTF-8", "utf-8", "utf8", "UTF8", "Utf_8"})
+            QTest::addRow("%s", spelling) << guide(spelling, chinese).toUtf8() << chinese;
+        for (const char *spelling : {"ISO-8859-1", "iso-8859-1", "ISO8859-1", "iso_8859-1", "latin1", "Latin-1", "l1"})
+            QTest::addRow("%s", spelling) << guide(spelling, latin).toLatin1() << latin;
+        for (const char *spelling : {"US-ASCII", "us-ascii", "ascii", "ASCII"})
+            QTest::addRow("%s", spelling) << guide(spelling, QStringLiteral("News")).toLatin1() << QStringLiteral("News");
+        const auto utf16 = [&](QStringConverter::Encoding encoding, QStringConverter::Flags flags, const char *declared) {
+            QStringEncoder encoder(encoding, flags);
+            return QByteArray(encoder.encode(guide(declared, chinese)));
+        };
+        QTest::newRow("UTF-16, little-endian with a mark")
+            << utf16(QStringConverter::Utf16LE, QStringConverter::Flag::WriteBom, "UTF-16") << chinese;
+        QTest::newRow("UTF-16, big-endian with a mark")
+            << utf16(QStringConverter::Utf16BE, QStringConverter::Flag::WriteBom, "utf-16") << chinese;
+        QTest::newRow("utf16, with a mark")
+            << utf16(QStringConverter::Utf16LE, QStringConverter::Flag::WriteBom, "utf16") << chinese;
+        QTest::newRow("UTF-16LE, no mark")
+            << utf16(QStringConverter::Utf16LE, QStringConverter::Flag::Default, "UTF-16LE") << chinese;
+        QTest::newRow("UTF-16BE, no mark")
+            << utf16(QStringConverter::Utf16BE, QStringConverter::Flag::Default, "UTF-16BE") << chinese;
+        QTest::newRow("UTF-8 with a mark") << "\xef\xbb\xbf" + guide("utf8", chinese).toUtf8() << chinese;
+    }
+    void encodingSpellings()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, title);
+        const ReadGuide read = readGuide(bytes);
+        QVERIFY2(read.result.ok, qPrintable(read.result.error));
+        QCOMPARE(read.titles, QStringList{title});
+    }
+
+    // What follows the gzip data is taken as gzip -d (1.12) takes it: another member is read on,
+    // zero padding and trailing garbage of two bytes or more are ignored, a lone byte is refused
+    // and named as such.
+    void gzipTail_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("error"); // empty: read whole
+        const QByteArray gzip = fixture(QStringLiteral("utc.xml.gz"));
+        QTest::newRow("nothing") << gzip << QString();
+        QTest::newRow("another member") << fixture(QStringLiteral("two-members.xml.gz")) << QString();
+        QTest::newRow("four zero bytes") << gzip + QByteArray(4, '\0') << QString();
+        QTest::newRow("one zero byte") << gzip + QByteArray(1, '\0') << QString();
+        QTest::newRow("zeros, then garbage") << gzip + QByteArray("\0\0x", 3) << QString();
+        QTest::newRow("a line of garbage") << gzip + "trailing\n" << QString();
+        QTest::newRow("CR LF") << gzip + "\r\n" << QString();
+        QTest::newRow("one newline") << gzip + "\n" << QStringLiteral("多出 1 个字节");
+        QTest::newRow("another member's start") << gzip + "\x1f\x8b" << QStringLiteral("截断");
+        QTest::newRow("another member, unknown method") << gzip + QByteArray("\x1f\x8b\x09\0\0\0\0\0\0\x03", 10)
+                                                        << QStringLiteral("损坏");
+    }
+    void gzipTail()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, error);
+        const ReadGuide read = readGuide(bytes);
+        if (!error.isEmpty()) {
+            QVERIFY(!read.result.ok);
+            QVERIFY2(read.result.error.contains(error), qPrintable(read.result.error));
+            return;
+        }
+        QVERIFY2(read.result.ok, qPrintable(read.result.error));
+        QCOMPARE(read.titles, readGuide(fixture(QStringLiteral("utc.xml"))).titles);
+        QCOMPARE(read.titles.size(), 5);
+    }
+
+    // The example guides of the XMLTV project, where they are installed (or named by
+    // ORVINTA_XMLTV_SAMPLES, folders separated by ":"), are read whole.
+    void xmltvSampleGuides()
+    {
+        QStringList folders = qEnvironmentVariable("ORVINTA_XMLTV_SAMPLES").split(u':', Qt::SkipEmptyParts);
+        folders << QStringLiteral("/usr/share/doc/xmltv-util/examples") << QStringLiteral("/usr/share/doc/xmltv/examples")
+                << QStringLiteral("/usr/share/doc/libxmltv-perl/examples") << QStringLiteral("/usr/share/xmltv/examples");
+        QStringList files;
+        for (const QString &folder : folders)
+            for (const QFileInfo &file : QDir(folder).entryInfoList({QStringLiteral("*.xml"), QStringLiteral("*.xml.gz")},
+                                                                   QDir::Files, QDir::Name))
+                files << file.absoluteFilePath();
+        if (files.isEmpty())
+            QSKIP("no XMLTV example guides on this machine");
+        for (const QString &path : files) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            const ReadGuide read = readGuide(file.readAll());
+            QVERIFY2(read.result.ok, qPrintable(path + u' ' + read.result.error));
+            QVERIFY2(read.result.skipped == 0, qPrintable(QStringLiteral("%1: %2 skipped").arg(path).arg(read.result.skipped)));
+            // The reference tool lists the same programmes, where it reads the file at all.
+            QProcess tool;
+            tool.start(QStringLiteral("tv_to_text"), {path});
+            if (!tool.waitForFinished(60000) || tool.exitCode() != 0)
+                continue;
+            int listed = 0;
+            for (const QString &line : QString::fromUtf8(tool.readAllStandardOutput()).split(u'\n'))
+                listed += line.split(u'\t').size() == 3;
+            QCOMPARE(read.result.programmes, listed);
+        }
     }
 
     // A broken or hostile file is refused with a reason and the guide stays as it was.
@@ -376,7 +591,63 @@ private slots:
         QTest::newRow("not adjacent") << "新播" << QStringList{};
         QTest::newRow("quotes are text") << "\"新闻\" OR 足" << QStringList{};
         QTest::newRow("nothing to look for") << "，。" << QStringList{};
+        QTest::newRow("a NUL in the query") << u"新"_qs + QChar(0) + u"闻联"_qs << QStringList{"新闻联播"};
     }
+    // Invisible format characters are nothing to search, in the index and the plain scan alike.
+    void formatCharactersFoldAway_data()
+    {
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("byte order mark inside") << "新闻" << QStringList{u"新\uFEFF闻直播"_qs, u"体\u00AD育新闻"_qs};
+        QTest::newRow("soft hyphen") << "体育" << QStringList{u"体\u00AD育新闻"_qs};
+        QTest::newRow("zero-width space") << "天气预" << QStringList{u"天\u200B气预报"_qs};
+        QTest::newRow("word joiner") << "动画" << QStringList{u"动\u2060画城"_qs};
+        QTest::newRow("byte order mark first") << "晚会" << QStringList{u"\uFEFF晚会"_qs};
+        QTest::newRow("in the query") << u"闻\uFEFF直"_qs << QStringList{u"新\uFEFF闻直播"_qs};
+        QTest::newRow("nothing else") << u"\uFEFF\u200B"_qs << QStringList{};
+    }
+    void formatCharactersFoldAway()
+    {
+        QFETCH(QString, query);
+        QFETCH(QStringList, expected);
+        const auto outcome = importFile(QStringLiteral("format-characters.xml"));
+        QVERIFY2(outcome.ok, qPrintable(outcome.error));
+        for (bool indexed : {false, true}) {
+            if (indexed)
+                QVERIFY(m_store->rebuildSearchIndex());
+            QCOMPARE(m_store->searchReady(), indexed);
+            // (A leading byte order mark is gone from the title already, read as a mark.)
+            QStringList found;
+            for (const auto &p : m_store->search(query, 0, 100))
+                found << QString(p.title).remove(QChar(0xFEFF));
+            for (QString &title : expected)
+                title.remove(QChar(0xFEFF));
+            QCOMPARE(found, expected);
+        }
+    }
+
+    // An index made with an earlier folding is not used: search scans until it is made again.
+    void earlierFoldingIsNotUsed()
+    {
+        QVERIFY(importFile(QStringLiteral("utc.xml")).ok);
+        QVERIFY(m_store->rebuildSearchIndex());
+        m_store.reset();
+        sqlite3 *db = nullptr;
+        QCOMPARE(sqlite3_open(QFile::encodeName(m_dir.filePath(QStringLiteral("guide.sqlite"))).constData(), &db), SQLITE_OK);
+        const QByteArray sql = "UPDATE meta SET value = " + QByteArray::number(SearchFoldVersion - 1) + " WHERE key = 'fold'";
+        QCOMPARE(sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+        QCOMPARE(sqlite3_changes(db), 1);
+        sqlite3_close(db);
+        m_store = std::make_unique<ListingsStore>(m_dir.filePath(QStringLiteral("guide.sqlite")));
+        QVERIFY(m_store->open());
+        QVERIFY(!m_store->searchReady());
+        QCOMPARE(m_store->search(QStringLiteral("新闻"), 0, 10).size(), 1);
+        QVERIFY(m_store->rebuildSearchIndex());
+        m_store = std::make_unique<ListingsStore>(m_dir.filePath(QStringLiteral("guide.sqlite")));
+        QVERIFY(m_store->open());
+        QVERIFY(m_store->searchReady());
+    }
+
     void search()
     {
         QFETCH(QString, query);

@@ -1,6 +1,9 @@
 #include "listings/updating/ListingsImport.h"
 #include "listings/store/ListingsStore.h"
+#include "listings/updating/ListingsSources.h"
 #include "listings/updating/ListingsUpdater.h"
+
+#include <QDir>
 
 #include <QFile>
 #include <QSignalSpy>
@@ -131,6 +134,42 @@ private slots:
         QVERIFY2(outcome.startsWith(QStringLiteral("节目单已更新：2 个频道，5 个节目；节目单更新失败：")), qPrintable(outcome));
         QVERIFY2(outcome.contains(reason), qPrintable(outcome));
         QCOMPARE(programmes(), qint64(3 + 5));
+    }
+
+    // The user's list rules the guide: its order at the import, and a source taken out of it
+    // leaves the guide at once, without a download or an import of the others. The correction
+    // moves its source's times.
+    void followsTheUsersList()
+    {
+        const QString programDir = m_dir.filePath(QStringLiteral("program"));
+        QDir().mkpath(programDir);
+        const QString utc = Fixtures + QStringLiteral("utc.xml"), offsets = Fixtures + QStringLiteral("offsets.xml");
+        ListingsSources sources(programDir);
+        QVERIFY(sources.store({offsets, utc}, {0, 60}));
+        ListingsUpdater updater(ListingsUpdater::Settings{storePath(), m_dir.filePath(QStringLiteral("cache")), [this] { return m_now; }, programDir});
+        QSignalSpy indexed(&updater, &ListingsUpdater::searchIndexReady);
+        updater.update(sources.list());
+        QVERIFY(indexed.wait(30000));
+        {
+            ListingsStore store(storePath());
+            QVERIFY(store.open());
+            QCOMPARE(store.programmeCount(), qint64(3 + 5));
+            // 新闻联播 an hour later than its file says, after 朝闻天下 (00–01 h) of the other file.
+            QStringList titles;
+            for (const auto &p : store.programmes(QStringLiteral("cctv1.cctv.cn"), 0, m_now * 2))
+                titles << p.title + QDateTime::fromSecsSinceEpoch(p.start, Qt::UTC).toString(u" HH:mm");
+            QCOMPARE(titles, (QStringList{"朝闻天下 00:00", "新闻联播 01:00", "焦点访谈 02:30", "电视剧 03:00"}));
+        }
+        QVERIFY(sources.store({utc}));
+        QCOMPARE(sources.offsets(), QList<int>{60});
+        updater.applySourceList(sources.list());
+        QVERIFY(indexed.wait(30000));
+        ListingsStore store(storePath());
+        QVERIFY(store.open());
+        QCOMPARE(store.programmeCount(), qint64(5));
+        QVERIFY(!store.source(offsets));
+        QCOMPARE(store.programmes(QStringLiteral("cctv1.cctv.cn"), 0, m_now * 2).value(0).title, QStringLiteral("新闻联播"));
+        QVERIFY(m_server.requests.isEmpty());
     }
 
     // The program ended while the search index was built: the next start builds it, though no

@@ -39,6 +39,9 @@ void TestOwnAddress::readBackAsBuilt_data()
     QTest::newRow("reminders") << OwnRequest(RemindersRequest{});
     QTest::newRow("remind") << OwnRequest(RemindAction{u"cctv5.cn"_s, 1797166800, u"足球之夜 & \"评论\" +1"_s});
     QTest::newRow("cancel a reminder") << OwnRequest(CancelReminderAction{42});
+    QTest::newRow("channels, joining") << OwnRequest(AllChannelsRequest{.joinTo = u"cctv5+.cn"_s});
+    QTest::newRow("join") << OwnRequest(JoinChannelsAction{u"cctv5+.cn"_s, u"a&b=c"_s});
+    QTest::newRow("split") << OwnRequest(SplitChannelAction{u"cctv1"_s, u"https://epg.example.cn/g.xml?x=1&y=2"_s, u"CCTV 1"_s});
 }
 
 void TestOwnAddress::readBackAsBuilt()
@@ -105,7 +108,8 @@ void TestOwnAddress::aFormsPlusIsASpace()
 // The web view hands over a click on the paths it is given: they are those of the actions.
 void TestOwnAddress::actionsAreWhatTheWebViewHandsOver()
 {
-    const QList<OwnRequest> actions = {RemindAction{u"c"_s, 1, u"t"_s}, CancelReminderAction{1}};
+    const QList<OwnRequest> actions = {RemindAction{u"c"_s, 1, u"t"_s}, CancelReminderAction{1},
+                                       JoinChannelsAction{u"c"_s, u"d"_s}, SplitChannelAction{u"c"_s, u"s"_s, u"i"_s}};
     const QList<OwnRequest> pages = {AllChannelsRequest{}, ChannelDayRequest{.channel = u"c"_s}, SearchRequest{},
                                      NowRequest{}, RemindersRequest{}};
     QStringList paths;

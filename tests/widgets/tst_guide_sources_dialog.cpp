@@ -2,7 +2,10 @@
 #include "listings/updating/ListingsSources.h"
 #include "support/FakeServices.h"
 
+#include <QDoubleSpinBox>
+#include <QFile>
 #include <QListWidget>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -43,6 +46,65 @@ private slots:
         // A new dialog shows what is stored.
         ListingsSourcesDialog again(sources, dialogs, nullptr);
         QCOMPARE(again.sources(), QStringList{both[1]});
+    }
+
+    // 上移/下移 set the priority; a correction stays with its source wherever it moves, and a
+    // file of hand-written or broken corrections reads as whole or half hours or none.
+    void ordersAndCorrects()
+    {
+        QTemporaryDir programDir;
+        ListingsSources sources(programDir.path());
+        FakeDialogs dialogs;
+        ListingsSourcesDialog dialog(sources, dialogs, nullptr);
+        auto *list = dialog.findChild<QListWidget *>(QStringLiteral("sourceList"));
+        auto *offset = dialog.findChild<QDoubleSpinBox *>(QStringLiteral("offset"));
+        auto *up = dialog.findChild<QPushButton *>(QStringLiteral("moveUp"));
+        QVERIFY(list && offset && up);
+        const QStringList three{QStringLiteral("/a.xml"), QStringLiteral("/b.xml"), QStringLiteral("/c.xml")};
+        for (const QString &source : three)
+            QVERIFY(dialog.addSource(source));
+        list->setCurrentRow(2);
+        offset->setValue(-8);
+        QVERIFY(up->isEnabled());
+        up->click();
+        dialog.moveSelected(-1);
+        QVERIFY(!up->isEnabled());
+        QCOMPARE(sources.list(), (QStringList{three[2], three[0], three[1]}));
+        QCOMPARE(sources.offsets(), (QList<int>{-480, 0, 0}));
+        list->setCurrentRow(1);
+        QCOMPARE(offset->value(), 0.0);
+        offset->setValue(5.5);
+        dialog.moveSelected(1);
+        QCOMPARE(sources.offsetOf(three[0]), 330);
+        dialog.removeSelected();
+        QCOMPARE(sources.list(), (QStringList{three[2], three[1]}));
+        QCOMPARE(sources.offsets(), (QList<int>{-480, 0}));
+
+        QFile file(programDir.filePath(QStringLiteral("UserSettings.dat")));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray text = file.readAll();
+        QVERIFY2(text.contains("SOURCE1_OFFSET=-8\r\n") && !text.contains("SOURCE2_OFFSET=+"), text.constData());
+    }
+
+    void correctionTexts_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("minutes");
+        QTest::newRow("plus") << "+8" << 480;
+        QTest::newRow("bare") << "8" << 480;
+        QTest::newRow("half") << "-5.5" << -330;
+        QTest::newRow("quarter") << "+5.75" << 0;
+        QTest::newRow("beyond a day") << "+25" << 0;
+        QTest::newRow("words") << "eight" << 0;
+        QTest::newRow("missing") << "" << 0;
+    }
+    void correctionTexts()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, minutes);
+        QCOMPARE(ListingsSources::offsetFrom(text), minutes);
+        if (minutes)
+            QCOMPARE(ListingsSources::offsetFrom(ListingsSources::offsetText(minutes)), minutes);
     }
 };
 

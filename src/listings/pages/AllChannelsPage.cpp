@@ -3,6 +3,8 @@
 #include "listings/pages/PageParts.h"
 #include "listings/store/ListingsStore.h"
 
+#include <algorithm>
+
 using namespace pagepart;
 
 QString allChannelsPage(const ListingsStore &store, const AllChannelsRequest &request, const QDate &guideDay)
@@ -12,6 +14,10 @@ QString allChannelsPage(const ListingsStore &store, const AllChannelsRequest &re
     QString body = menu() + QStringLiteral("<h1>全部频道</h1>") + searchForm(AllChannelsRequest{}, filter, QStringLiteral("查找频道"));
     if (channels.isEmpty())
         return page(QStringLiteral("全部频道"), body + noListingsYet());
+    const QHash<QString, QList<ListingsStore::Feed>> feeds = store.feeds();
+    const auto joining = std::find_if(channels.cbegin(), channels.cend(), [&](const auto &c) { return c.id == request.joinTo; });
+    if (joining != channels.cend())
+        body += QStringLiteral("<p>选择要并入“%1”的频道：</p>").arg(esc(joining->name));
     QString list;
     int shown = 0;
     for (const auto &channel : channels) {
@@ -23,8 +29,21 @@ QString allChannelsPage(const ListingsStore &store, const AllChannelsRequest &re
                 continue;
         }
         ++shown;
-        list += QStringLiteral("<li>%1 <span class=\"note\">%2 个节目</span></li>")
-                    .arg(link(ChannelDayRequest{.channel = channel.id, .day = guideDay}, channel.name), QString::number(channel.programmes));
+        // Which sources feed it; a join the rules made wrongly is split here, one the rules missed made.
+        const QList<ListingsStore::Feed> sources = feeds.value(channel.id);
+        QStringList from;
+        for (const auto &feed : sources)
+            from << esc(feed.source)
+                    + (sources.size() > 1 ? QStringLiteral(" ")
+                               + link(SplitChannelAction{channel.id, feed.source, feed.id}, QStringLiteral("拆开"))
+                                          : QString());
+        const QString choice = joining == channels.cend()
+            ? link(AllChannelsRequest{.joinTo = channel.id}, QStringLiteral("合并…"))
+            : channel.id == joining->id ? QString()
+                                        : link(JoinChannelsAction{joining->id, channel.id}, QStringLiteral("并入“%1”").arg(joining->name));
+        list += QStringLiteral("<li>%1 <span class=\"note\">%2 个节目</span> <span class=\"note\">来源：%3</span> %4</li>")
+                    .arg(link(ChannelDayRequest{.channel = channel.id, .day = guideDay}, channel.name), QString::number(channel.programmes),
+                         from.join(QStringLiteral("、")), choice);
     }
     body += QStringLiteral("<p class=\"note\">%1 个频道</p><ul>%2</ul>").arg(QString::number(shown), list);
     return page(QStringLiteral("全部频道"), body);

@@ -36,7 +36,7 @@ QByteArray ListingsPages::render(const QUrl &url) const
     auto cells = [&] { return m_context.reminders ? ReminderCells(reminders(), now) : ReminderCells(); };
     // An action's address does nothing as a page: only a click that the program sees acts.
     auto clickHere = [] {
-        return page(QStringLiteral("节目单"), menu() + QStringLiteral("<p class=\"note\">请在节目单页面上点击“提醒我”或“取消”。</p>"));
+        return page(QStringLiteral("节目单"), menu() + QStringLiteral("<p class=\"note\">请在节目单页面上点击“提醒我”“取消”“并入”或“拆开”。</p>"));
     };
     const QString html = std::visit(
         OwnRequestCases{
@@ -62,6 +62,8 @@ QByteArray ListingsPages::render(const QUrl &url) const
             },
             [&](const RemindAction &) { return clickHere(); },
             [&](const CancelReminderAction &) { return clickHere(); },
+            [&](const JoinChannelsAction &) { return clickHere(); },
+            [&](const SplitChannelAction &) { return clickHere(); },
         },
         *request);
     return html.toUtf8();

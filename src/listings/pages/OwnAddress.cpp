@@ -16,6 +16,8 @@ const QString NowPath = u"now"_s;
 const QString RemindersPath = u"reminders"_s;
 const QString RemindPath = u"remind"_s;
 const QString CancelReminderPath = u"cancel-reminder"_s;
+const QString JoinChannelsPath = u"join-channels"_s;
+const QString SplitChannelPath = u"split-channel"_s;
 
 using Items = QList<std::pair<QString, QString>>;
 
@@ -90,7 +92,12 @@ QUrl OwnAddress::of(const OwnRequest &request)
     return std::visit(
         OwnRequestCases{
             [](const AllChannelsRequest &r) {
-                return r.filter.isEmpty() ? address(ChannelsPath) : address(ChannelsPath, {{u"q"_s, r.filter}});
+                Items items;
+                if (!r.filter.isEmpty())
+                    items.append({u"q"_s, r.filter});
+                if (!r.joinTo.isEmpty())
+                    items.append({u"join"_s, r.joinTo});
+                return address(ChannelsPath, items);
             },
             [](const ChannelDayRequest &r) {
                 Items items{{u"id"_s, r.channel}};
@@ -110,6 +117,10 @@ QUrl OwnAddress::of(const OwnRequest &request)
                                {{u"channel"_s, r.channel}, {u"start"_s, QString::number(r.start)}, {u"title"_s, r.title}});
             },
             [](const CancelReminderAction &r) { return address(CancelReminderPath, {{u"id"_s, QString::number(r.id)}}); },
+            [](const JoinChannelsAction &r) { return address(JoinChannelsPath, {{u"channel"_s, r.channel}, {u"other"_s, r.other}}); },
+            [](const SplitChannelAction &r) {
+                return address(SplitChannelPath, {{u"channel"_s, r.channel}, {u"source"_s, r.source}, {u"id"_s, r.id}});
+            },
         },
         request);
 }
@@ -121,7 +132,7 @@ std::optional<OwnRequest> OwnAddress::parse(const QUrl &url)
     const QString path = url.path();
     Values values(url);
     if (path == ChannelsPath)
-        return values.done(AllChannelsRequest{values.optional(u"q"_s)});
+        return values.done(AllChannelsRequest{values.optional(u"q"_s), values.optional(u"join"_s)});
     if (path == ChannelPath)
         return values.done(ChannelDayRequest{values.required(u"id"_s), values.date(u"day"_s), values.optional(u"station"_s)});
     if (path == SearchPath)
@@ -136,15 +147,20 @@ std::optional<OwnRequest> OwnAddress::parse(const QUrl &url)
         const qint64 id = values.number(u"id"_s);
         return id > 0 ? values.done(CancelReminderAction{id}) : std::nullopt;
     }
+    if (path == JoinChannelsPath)
+        return values.done(JoinChannelsAction{values.required(u"channel"_s), values.required(u"other"_s)});
+    if (path == SplitChannelPath)
+        return values.done(SplitChannelAction{values.required(u"channel"_s), values.required(u"source"_s), values.required(u"id"_s)});
     return std::nullopt;
 }
 
 QStringList OwnAddress::actionPaths()
 {
-    return {RemindPath, CancelReminderPath};
+    return {RemindPath, CancelReminderPath, JoinChannelsPath, SplitChannelPath};
 }
 
 bool OwnAddress::isAction(const OwnRequest &request)
 {
-    return std::holds_alternative<RemindAction>(request) || std::holds_alternative<CancelReminderAction>(request);
+    return std::holds_alternative<RemindAction>(request) || std::holds_alternative<CancelReminderAction>(request)
+        || std::holds_alternative<JoinChannelsAction>(request) || std::holds_alternative<SplitChannelAction>(request);
 }

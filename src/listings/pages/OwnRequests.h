@@ -9,10 +9,12 @@
 // reads an address back into it. Every member has a default, so that a request names only the
 // values it has: ChannelDayRequest{.channel = id}.
 
-// 全部频道, with a name filter (orvinta:channels?q=…).
+// 全部频道, with a name filter (orvinta:channels?q=…); with `joinTo`, each other channel offers to
+// be joined into that one (orvinta:channels?join=…).
 struct AllChannelsRequest
 {
     QString filter{};
+    QString joinTo{};
     bool operator==(const AllChannelsRequest &) const = default;
 };
 
@@ -61,8 +63,26 @@ struct CancelReminderAction
     bool operator==(const CancelReminderAction &) const = default;
 };
 
+// 并入 on 全部频道: guide channel `other` joins `channel` (orvinta:join-channels?channel=…&other=…).
+struct JoinChannelsAction
+{
+    QString channel{};
+    QString other{};
+    bool operator==(const JoinChannelsAction &) const = default;
+};
+
+// 拆开 beside one source of a channel: that source's channel leaves it
+// (orvinta:split-channel?channel=…&source=…&id=…).
+struct SplitChannelAction
+{
+    QString channel{};
+    QString source{};
+    QString id{};
+    bool operator==(const SplitChannelAction &) const = default;
+};
+
 using OwnRequest = std::variant<AllChannelsRequest, ChannelDayRequest, SearchRequest, NowRequest, RemindersRequest,
-                                RemindAction, CancelReminderAction>;
+                                RemindAction, CancelReminderAction, JoinChannelsAction, SplitChannelAction>;
 
 // One case for each kind of request, for std::visit: the compiler sees that none is missing.
 template <class... Cases>

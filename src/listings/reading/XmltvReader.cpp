@@ -71,7 +71,9 @@ void *countedRealloc(void *pointer, size_t size)
 
 const XML_Memory_Handling_Suite countedMemory{countedMalloc, countedRealloc, countedFree};
 
-// The input's bytes as they come, inflated when they are gzip.
+// The input's bytes as they come, inflated when they are gzip. What follows a gzip stream is
+// taken as gzip -d takes it: another member is read on, zero padding and other trailing bytes are
+// ignored, a lone trailing byte is refused.
 class ByteSource
 {
 public:
@@ -87,8 +89,13 @@ public:
     {
         if (!m_started) {
             m_started = true;
-            m_raw = m_device.read(ChunkSize);
-            m_consumed += m_raw.size();
+            // Two bytes at least tell gzip, however the device hands them out.
+            while (m_raw.size() < 2) {
+                const QByteArray piece = readRaw();
+                if (piece.isEmpty())
+                    break;
+                m_raw += piece;
+            }
             if (m_raw.size() >= 2 && uchar(m_raw[0]) == 0x1f && uchar(m_raw[1]) == 0x8b) {
                 std::memset(&m_zip, 0, sizeof m_zip);
                 if (inflateInit2(&m_zip, 16 + MAX_WBITS) != Z_OK) {
@@ -100,51 +107,84 @@ public:
                 return std::exchange(m_raw, {});
             }
         }
-        if (!m_inflating) {
-            QByteArray piece = m_device.read(ChunkSize);
-            m_consumed += piece.size();
-            if (piece.isEmpty() && !m_device.atEnd())
-                m_error = QStringLiteral("读取失败：%1").arg(m_device.errorString());
-            return piece;
-        }
-        return inflateNext();
+        if (!m_inflating)
+            return readRaw();
+        return m_finished ? QByteArray() : inflateNext();
     }
 
     qint64 consumed() const { return m_consumed; }
     const QString &error() const { return m_error; }
 
 private:
+    QByteArray readRaw()
+    {
+        QByteArray piece = m_device.read(ChunkSize);
+        m_consumed += piece.size();
+        if (piece.isEmpty() && !m_device.atEnd() && m_error.isEmpty())
+            m_error = QStringLiteral("读取失败：%1").arg(m_device.errorString());
+        return piece;
+    }
+
+    void setInput(QByteArray bytes)
+    {
+        m_input = std::move(bytes);
+        m_zip.next_in = reinterpret_cast<Bytef *>(m_input.data());
+        m_zip.avail_in = uInt(m_input.size());
+    }
+
+    // After a member's end: true when another member follows and the inflater is set for it.
+    bool nextMember()
+    {
+        QByteArray rest(reinterpret_cast<const char *>(m_zip.next_in), qsizetype(m_zip.avail_in));
+        rest += std::exchange(m_raw, {});
+        while (rest.size() < 2) {
+            const QByteArray piece = readRaw();
+            if (piece.isEmpty())
+                break;
+            rest += piece;
+        }
+        if (!m_error.isEmpty() || rest.isEmpty() || rest[0] == '\0')
+            return false;
+        if (rest.size() == 1) {
+            m_error = QStringLiteral("压缩数据之后多出 1 个字节，它既不是填充也不是新的压缩数据。");
+            return false;
+        }
+        if (uchar(rest[0]) != 0x1f || uchar(rest[1]) != 0x8b)
+            return false; // trailing garbage, ignored as gzip -d does
+        if (inflateReset(&m_zip) != Z_OK) {
+            m_error = QStringLiteral("压缩数据损坏。");
+            return false;
+        }
+        setInput(std::move(rest));
+        return true;
+    }
+
     QByteArray inflateNext()
     {
         QByteArray out(ChunkSize, Qt::Uninitialized);
         for (;;) {
-            if (m_zip.avail_in == 0) {
-                if (m_raw.isEmpty()) {
-                    m_raw = m_device.read(ChunkSize);
-                    m_consumed += m_raw.size();
+            if (m_memberEnded) {
+                m_memberEnded = false;
+                if (!nextMember()) {
+                    m_finished = true;
+                    return {};
                 }
+            }
+            if (m_zip.avail_in == 0) {
+                if (m_raw.isEmpty())
+                    m_raw = readRaw();
                 if (m_raw.isEmpty()) {
-                    if (!m_streamEnded)
+                    if (m_error.isEmpty())
                         m_error = QStringLiteral("压缩数据不完整（文件被截断）。");
                     return {};
                 }
-                m_input = std::exchange(m_raw, {});
-                m_zip.next_in = reinterpret_cast<Bytef *>(m_input.data());
-                m_zip.avail_in = uInt(m_input.size());
-            }
-            if (m_streamEnded) {
-                // Another gzip member follows (concatenated files are valid gzip).
-                if (inflateReset(&m_zip) != Z_OK) {
-                    m_error = QStringLiteral("压缩数据损坏。");
-                    return {};
-                }
-                m_streamEnded = false;
+                setInput(std::exchange(m_raw, {}));
             }
             m_zip.next_out = reinterpret_cast<Bytef *>(out.data());
             m_zip.avail_out = uInt(out.size());
             const int status = inflate(&m_zip, Z_NO_FLUSH);
             if (status == Z_STREAM_END) {
-                m_streamEnded = true;
+                m_memberEnded = true;
             } else if (status != Z_OK && status != Z_BUF_ERROR) {
                 m_error = QStringLiteral("压缩数据损坏。");
                 return {};
@@ -160,7 +200,8 @@ private:
     QIODevice &m_device;
     bool m_started = false;
     bool m_inflating = false;
-    bool m_streamEnded = false;
+    bool m_memberEnded = false;
+    bool m_finished = false;
     z_stream m_zip{};
     QByteArray m_raw;
     QByteArray m_input;
@@ -389,8 +430,10 @@ void XMLCALL onEntityDeclaration(void *data, const XML_Char *, int, const XML_Ch
 }
 
 // The encoding the XML declaration names, lower-case, or empty.
-QByteArray declaredEncoding(const QByteArray &head)
+QByteArray declaredEncoding(QByteArray head)
 {
+    if (head.startsWith("\xef\xbb\xbf"))
+        head.remove(0, 3);
     if (!head.startsWith("<?xml"))
         return {};
     const qsizetype end = head.indexOf("?>");
@@ -400,10 +443,35 @@ QByteArray declaredEncoding(const QByteArray &head)
     return match.hasMatch() ? match.captured(1).toLower().toLatin1() : QByteArray();
 }
 
-bool expatReadsItself(const QByteArray &encoding)
+// The name expat knows for an encoding it reads itself, from the spellings files use ("utf8",
+// "latin1", "ISO8859-1", "ascii", …); empty for any other. Given to the parser, it stands in for
+// the declaration, whose spelling expat would not know.
+QByteArray expatEncoding(const QByteArray &declared)
 {
-    return encoding.isEmpty() || encoding == "utf-8" || encoding == "utf8" || encoding == "us-ascii"
-        || encoding == "iso-8859-1" || encoding == "latin1" || encoding == "utf-16";
+    QByteArray key;
+    for (char c : declared)
+        if (c != '-' && c != '_' && c != '.' && c != ' ')
+            key += c;
+    if (key == "utf8")
+        return "UTF-8";
+    if (key == "iso88591" || key == "latin1" || key == "l1" || key == "isolatin1" || key == "iso885911987"
+        || key == "cp819" || key == "ibm819")
+        return "ISO-8859-1";
+    if (key == "usascii" || key == "ascii" || key == "ansix341968" || key == "iso646us" || key == "us")
+        return "US-ASCII";
+    return {};
+}
+
+// UTF-16 is told by its byte order mark or by the zero bytes around the first "<".
+QByteArray utf16Encoding(const QByteArray &head)
+{
+    if (head.startsWith("\xff\xfe") || head.startsWith("\xfe\xff"))
+        return "UTF-16";
+    if (head.startsWith(QByteArrayView("<\0", 2)))
+        return "UTF-16LE";
+    if (head.startsWith(QByteArrayView("\0<", 2)))
+        return "UTF-16BE";
+    return {};
 }
 
 bool isChineseCodePage(const QByteArray &encoding)
@@ -431,22 +499,26 @@ XmltvReader::Result XmltvReader::read(QIODevice &input, const Sink &sink) const
         result.error = source.error();
         return result;
     }
-    const bool utf16 = head.startsWith("\xff\xfe") || head.startsWith("\xfe\xff");
-    const QByteArray encoding = utf16 ? QByteArray() : declaredEncoding(head);
-
-    // Other encodings are turned into UTF-8 on the way in, and the parser told so.
+    // The parser is told the encoding whenever it reads the text itself, so that it does not
+    // depend on the declaration's spelling; other encodings are turned into UTF-8 on the way in.
+    QByteArray parserEncoding = utf16Encoding(head);
+    const QByteArray declared = parserEncoding.isEmpty() ? declaredEncoding(head) : QByteArray();
+    if (parserEncoding.isEmpty() && !declared.isEmpty())
+        parserEncoding = expatEncoding(declared);
     std::optional<QStringDecoder> decoder;
-    if (!expatReadsItself(encoding)) {
-        decoder.emplace(isChineseCodePage(encoding) ? "GB18030" : encoding.constData());
+    if (parserEncoding.isEmpty() && !declared.isEmpty()) {
+        decoder.emplace(isChineseCodePage(declared) ? "GB18030" : declared.constData());
         if (!decoder->isValid()) {
-            result.error = QStringLiteral("不支持的编码“%1”。").arg(QString::fromLatin1(encoding));
+            result.error = QStringLiteral("不支持的编码“%1”。").arg(QString::fromLatin1(declared));
             return result;
         }
+        parserEncoding = "UTF-8";
     }
 
     parserMemory = ParserMemory{0, ParserMemoryLimit};
     std::unique_ptr<std::remove_pointer_t<XML_Parser>, decltype(&XML_ParserFree)> parser(
-        XML_ParserCreate_MM(decoder ? "UTF-8" : nullptr, &countedMemory, nullptr), &XML_ParserFree);
+        XML_ParserCreate_MM(parserEncoding.isEmpty() ? nullptr : parserEncoding.constData(), &countedMemory,
+                            nullptr), &XML_ParserFree);
     if (!parser) {
         result.error = QStringLiteral("内存不足。");
         return result;

@@ -1,34 +1,62 @@
 #include "listings/store/ListingsStore.h"
 
+#include "listings/store/GuideMerge.h"
 #include "listings/store/ReminderTable.h"
 #include "listings/store/SearchTokenizer.h"
 #include "listings/store/SqlStatement.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSet>
+
+#include <tuple>
 
 namespace {
 
-const char *const Schema = R"sql(
+const char *const Pragmas = R"sql(
 PRAGMA page_size = 8192;
 PRAGMA journal_mode = WAL;
 PRAGMA synchronous = NORMAL;
 PRAGMA journal_size_limit = 67108864;
+CREATE TABLE IF NOT EXISTS meta(key TEXT PRIMARY KEY, value INTEGER);
+)sql";
+
+// The layout of the merged guide; a file of an older one is emptied and filled again from the
+// sources (their next update imports them all, as nothing of them is recorded any more).
+constexpr qint64 SchemaVersion = 2;
+const char *const OldTables = R"sql(
+DROP TABLE IF EXISTS channel; DROP TABLE IF EXISTS programme; DROP TABLE IF EXISTS source;
+DROP TABLE IF EXISTS search_order; DROP TABLE IF EXISTS programme_search;
+DELETE FROM meta WHERE key IN ('guide', 'search');
+)sql";
+
+const char *const Schema = R"sql(
 CREATE TABLE IF NOT EXISTS channel(
   id TEXT PRIMARY KEY, name TEXT NOT NULL, names TEXT NOT NULL, icon TEXT, url TEXT, source INTEGER NOT NULL);
+CREATE TABLE IF NOT EXISTS source_channel(
+  source INTEGER NOT NULL, id TEXT NOT NULL, name TEXT NOT NULL, names TEXT NOT NULL, icon TEXT, url TEXT,
+  guide_channel TEXT NOT NULL, PRIMARY KEY(source, id)) WITHOUT ROWID;
+CREATE INDEX IF NOT EXISTS source_channel_guide ON source_channel(guide_channel);
+CREATE TABLE IF NOT EXISTS channel_key(key TEXT NOT NULL, source INTEGER NOT NULL, guide_channel TEXT NOT NULL);
+CREATE INDEX IF NOT EXISTS channel_key_key ON channel_key(key);
+CREATE INDEX IF NOT EXISTS channel_key_source ON channel_key(source);
+CREATE INDEX IF NOT EXISTS channel_key_guide ON channel_key(guide_channel, source);
+CREATE TABLE IF NOT EXISTS channel_choice(
+  joined INTEGER NOT NULL, a_source TEXT NOT NULL, a_id TEXT NOT NULL, b_source TEXT NOT NULL, b_id TEXT NOT NULL,
+  UNIQUE(a_source, a_id, b_source, b_id));
 CREATE TABLE IF NOT EXISTS programme(
   id INTEGER PRIMARY KEY, channel TEXT NOT NULL, start INTEGER NOT NULL, stop INTEGER,
   title TEXT NOT NULL, sub_title TEXT, description TEXT, category TEXT, episode_num TEXT, icon TEXT,
-  source INTEGER NOT NULL);
-CREATE INDEX IF NOT EXISTS programme_channel_start ON programme(channel, start);
+  source INTEGER NOT NULL, guide_channel TEXT NOT NULL, shown INTEGER NOT NULL DEFAULT 1);
+CREATE INDEX IF NOT EXISTS programme_shown ON programme(guide_channel, shown, start);
 CREATE INDEX IF NOT EXISTS programme_source ON programme(source);
 CREATE TABLE IF NOT EXISTS source(
   id INTEGER PRIMARY KEY, address TEXT UNIQUE NOT NULL, etag TEXT, last_modified TEXT, checked INTEGER, imported INTEGER,
-  channels INTEGER, programmes INTEGER, skipped INTEGER);
-CREATE TABLE IF NOT EXISTS meta(key TEXT PRIMARY KEY, value INTEGER);
+  channels INTEGER, programmes INTEGER, skipped INTEGER, rank INTEGER);
 CREATE TABLE IF NOT EXISTS search_order(rank INTEGER PRIMARY KEY, programme INTEGER NOT NULL, start INTEGER NOT NULL);
 CREATE INDEX IF NOT EXISTS search_order_start ON search_order(start);
 CREATE VIRTUAL TABLE IF NOT EXISTS programme_search USING fts5(title, sub_title, description, content='', tokenize='orvinta');
+INSERT OR REPLACE INTO meta(key, value) VALUES('schema', 2);
 )sql";
 
 // Made where it is missing when the reminders are first used.
@@ -37,6 +65,9 @@ CREATE TABLE IF NOT EXISTS reminder(
   id INTEGER PRIMARY KEY, channel TEXT NOT NULL, channel_name TEXT NOT NULL, start INTEGER NOT NULL, stop INTEGER,
   title TEXT NOT NULL, moved_from INTEGER, alerted INTEGER NOT NULL DEFAULT 0, UNIQUE(channel, start, title));
 )sql";
+
+// Pages and the search index follow this count.
+const char *const GuideChanged = "INSERT INTO meta(key, value) VALUES('guide', 1) ON CONFLICT(key) DO UPDATE SET value = value + 1";
 
 using Statement = SqlStatement;
 
@@ -57,8 +88,9 @@ ListingsStore::Programme programmeFrom(const Statement &row)
     return p;
 }
 
+// A programme's channel on the pages is its guide channel.
 #define PROGRAMME_COLUMNS \
-    "p.id, p.channel, p.start, p.stop, p.title, p.sub_title, p.description, p.category, p.episode_num, c.name"
+    "p.id, p.guide_channel, p.start, p.stop, p.title, p.sub_title, p.description, p.category, p.episode_num, c.name"
 
 } // namespace
 
@@ -85,11 +117,34 @@ bool ListingsStore::open(QString *error)
     }
     m_db = db;
     sqlite3_busy_timeout(m_db, BusyTimeoutMs);
-    if (!registerSearchTokenizer(m_db) || !exec(Schema)) {
+    if (!registerSearchTokenizer(m_db) || !exec(Pragmas) || !createTables()) {
         if (error)
             *error = QStringLiteral("无法打开节目单数据库 %1：%2").arg(m_path, lastError());
         sqlite3_close_v2(m_db);
         m_db = nullptr;
+        return false;
+    }
+    // An index made with another folding would disagree with the plain scan: until it is made
+    // again (the updater does so when it finds it out of date), search scans.
+    if (generation("fold") != SearchFoldVersion) {
+        const QByteArray sql = "BEGIN IMMEDIATE; DELETE FROM meta WHERE key = 'search';"
+                               " INSERT OR REPLACE INTO meta(key, value) VALUES('fold', "
+            + QByteArray::number(SearchFoldVersion) + "); COMMIT;";
+        if (!exec(sql.constData()))
+            exec("ROLLBACK");
+    }
+    return true;
+}
+
+bool ListingsStore::createTables()
+{
+    if (!exec("BEGIN IMMEDIATE"))
+        return false;
+    const qint64 version = generation("schema");
+    const bool older = version != SchemaVersion
+        && (version != 0 || sqlite3_table_column_metadata(m_db, nullptr, "programme", "id", nullptr, nullptr, nullptr, nullptr, nullptr) == SQLITE_OK);
+    if ((older && !exec(OldTables)) || !exec(Schema) || !exec("COMMIT")) {
+        exec("ROLLBACK");
         return false;
     }
     return true;
@@ -137,7 +192,8 @@ bool ListingsStore::rebuildSearchIndex(const std::function<bool()> &stop)
                          "DROP TABLE programme_search;"
                          "CREATE VIRTUAL TABLE programme_search USING fts5(title, sub_title, description,"
                          " content='', tokenize='orvinta');"
-                         "INSERT INTO search_order(programme, start) SELECT id, start FROM programme ORDER BY start, id;"
+                         "INSERT INTO search_order(programme, start) SELECT id, start FROM programme WHERE shown = 1"
+                         " ORDER BY start, id;"
                          "INSERT INTO programme_search(rowid, title, sub_title, description)"
                          " SELECT o.rank, p.title, p.sub_title, p.description FROM search_order o"
                          " JOIN programme p ON p.id = o.programme ORDER BY o.rank;"
@@ -164,16 +220,15 @@ QList<ListingsStore::Programme> ListingsStore::search(const QString &query, qint
         Statement rows(prepare(
             "SELECT " PROGRAMME_COLUMNS " FROM programme_search s"
             " JOIN search_order o ON o.rank = s.rowid JOIN programme p ON p.id = o.programme"
-            " LEFT JOIN channel c ON c.id = p.channel"
+            " LEFT JOIN channel c ON c.id = p.guide_channel"
             " WHERE programme_search MATCH ?1"
             " AND s.rowid >= coalesce((SELECT min(rank) FROM search_order WHERE start >= ?2), 9223372036854775807)"
             " ORDER BY s.rowid LIMIT ?3"));
-        if (!rows)
-            return found;
         // One phrase: the tokenizer makes it the pairs of the query's letters.
-        QString phrase = query;
-        phrase.replace(u'"', QStringLiteral("\"\""));
-        rows.bindAt(1, u'"' + phrase + u'"');
+        const QString phrase = searchPhrase(query);
+        if (!rows || phrase.isEmpty())
+            return found;
+        rows.bindAt(1, phrase);
         rows.bindAt(2, from);
         rows.bindAt(3, qint64(limit));
         while (rows.nextRow())
@@ -182,8 +237,8 @@ QList<ListingsStore::Programme> ListingsStore::search(const QString &query, qint
     }
     // While the index is being rebuilt: a plain scan.
     Statement rows(prepare(
-        "SELECT " PROGRAMME_COLUMNS " FROM programme p LEFT JOIN channel c ON c.id = p.channel"
-        " WHERE p.start >= ?2 AND (instr(orvinta_fold(p.title), ?1) OR instr(orvinta_fold(p.sub_title), ?1)"
+        "SELECT " PROGRAMME_COLUMNS " FROM programme p LEFT JOIN channel c ON c.id = p.guide_channel"
+        " WHERE p.shown = 1 AND p.start >= ?2 AND (instr(orvinta_fold(p.title), ?1) OR instr(orvinta_fold(p.sub_title), ?1)"
         " OR instr(orvinta_fold(p.description), ?1)) ORDER BY p.start LIMIT ?3"));
     const QString folded = searchFolded(query);
     if (!rows || folded.isEmpty())
@@ -200,7 +255,7 @@ QList<ListingsStore::Channel> ListingsStore::channels(bool countProgrammes) cons
 {
     QList<Channel> list;
     Statement rows(prepare(countProgrammes ? "SELECT c.id, c.name, c.names, c.url,"
-                                             " (SELECT count(*) FROM programme p WHERE p.channel = c.id)"
+                                             " (SELECT count(*) FROM programme p WHERE p.guide_channel = c.id AND p.shown = 1)"
                                              " FROM channel c ORDER BY c.name, c.id"
                                            : "SELECT c.id, c.name, c.names, c.url, 0 FROM channel c ORDER BY c.name, c.id"));
     if (!rows)
@@ -224,8 +279,8 @@ std::optional<ListingsStore::Channel> ListingsStore::channel(const QString &id) 
 QList<ListingsStore::Programme> ListingsStore::programmes(const QString &channel, qint64 from, qint64 to) const
 {
     QList<Programme> list;
-    Statement rows(prepare("SELECT " PROGRAMME_COLUMNS " FROM programme p LEFT JOIN channel c ON c.id = p.channel"
-                           " WHERE p.channel = ?1 AND p.start < ?3 AND coalesce(p.stop, p.start + 1) > ?2"
+    Statement rows(prepare("SELECT " PROGRAMME_COLUMNS " FROM programme p LEFT JOIN channel c ON c.id = p.guide_channel"
+                           " WHERE p.guide_channel = ?1 AND p.shown = 1 AND p.start < ?3 AND coalesce(p.stop, p.start + 1) > ?2"
                            " AND p.start > ?2 - 86400 ORDER BY p.start"));
     if (!rows)
         return list;
@@ -275,11 +330,11 @@ qint64 ListingsStore::programmeCount() const
 QList<ListingsStore::NowAndNext> ListingsStore::nowAndNext(qint64 now) const
 {
     QList<NowAndNext> list;
-    Statement onAir(prepare("SELECT " PROGRAMME_COLUMNS " FROM programme p LEFT JOIN channel c ON c.id = p.channel"
-                            " WHERE p.channel = ?1 AND p.start <= ?2 AND p.start > ?2 - 86400 AND p.stop > ?2"
+    Statement onAir(prepare("SELECT " PROGRAMME_COLUMNS " FROM programme p LEFT JOIN channel c ON c.id = p.guide_channel"
+                            " WHERE p.guide_channel = ?1 AND p.shown = 1 AND p.start <= ?2 AND p.start > ?2 - 86400 AND p.stop > ?2"
                             " ORDER BY p.start DESC LIMIT 1"));
-    Statement next(prepare("SELECT " PROGRAMME_COLUMNS " FROM programme p LEFT JOIN channel c ON c.id = p.channel"
-                           " WHERE p.channel = ?1 AND p.start > ?2 ORDER BY p.start LIMIT 1"));
+    Statement next(prepare("SELECT " PROGRAMME_COLUMNS " FROM programme p LEFT JOIN channel c ON c.id = p.guide_channel"
+                           " WHERE p.guide_channel = ?1 AND p.shown = 1 AND p.start > ?2 ORDER BY p.start LIMIT 1"));
     if (!onAir || !next)
         return list;
     for (const Channel &channel : channels(false)) {
@@ -301,4 +356,140 @@ ReminderTable *ListingsStore::reminders()
     if (!m_reminders && m_db && exec(ReminderSchema))
         m_reminders.reset(new ReminderTable(m_db));
     return m_reminders.get();
+}
+
+// Many sources, one guide: changes the user makes to it, each in one transaction.
+
+bool ListingsStore::setSourceOrder(const QStringList &addresses)
+{
+    if (!m_db || !exec("BEGIN IMMEDIATE"))
+        return false;
+    GuideMerge merge(m_db, nullptr);
+    QSet<QString> touched;
+    bool reordered = false;
+    bool ok = true;
+    {
+        QList<std::tuple<qint64, QString, std::optional<qint64>>> sources;
+        Statement rows(prepare("SELECT id, address, rank FROM source"));
+        ok = bool(rows);
+        while (ok && rows.nextRow())
+            sources.append({rows.integerAt(0), rows.textAt(1), rows.optionalIntegerAt(2)});
+        Statement drop(prepare("DELETE FROM source WHERE id = ?1"));
+        Statement rank(prepare("UPDATE source SET rank = ?2 WHERE id = ?1"));
+        ok = ok && drop && rank;
+        for (const auto &[id, address, oldRank] : sources) {
+            if (!ok)
+                break;
+            const qint64 place = addresses.indexOf(address);
+            if (place < 0) {
+                drop.bindAt(1, id);
+                ok = merge.clearSource(id, touched) && drop.execute();
+            } else if (oldRank != place) {
+                rank.bindAt(1, id);
+                rank.bindAt(2, place);
+                ok = rank.execute();
+                reordered = true;
+            }
+        }
+    }
+    if (ok && reordered)
+        touched.unite(merge.sharedChannels());
+    ok = ok && merge.settle(touched) && exec(GuideChanged) && exec("COMMIT");
+    if (!ok)
+        exec("ROLLBACK");
+    return ok;
+}
+
+QHash<QString, QList<ListingsStore::Feed>> ListingsStore::feeds() const
+{
+    QHash<QString, QList<Feed>> all;
+    Statement rows(prepare("SELECT sc.guide_channel, s.address, sc.id, sc.name FROM source_channel sc"
+                           " JOIN source s ON s.id = sc.source ORDER BY coalesce(s.rank, 1000000 + s.id)"));
+    while (rows && rows.nextRow())
+        all[rows.textAt(0)].append({rows.textAt(1), rows.textAt(2), rows.textAt(3)});
+    return all;
+}
+
+bool ListingsStore::joinChannels(const QString &channel, const QString &other)
+{
+    const QHash<QString, QList<Feed>> all = feeds();
+    const QList<Feed> one = all.value(channel), two = all.value(other);
+    if (channel == other || one.isEmpty() || two.isEmpty() || !exec("BEGIN IMMEDIATE"))
+        return false;
+    GuideMerge merge(m_db, nullptr);
+    // Kept between the two highest sources' channels; the re-import of either finds the other.
+    Statement forget(prepare("DELETE FROM channel_choice WHERE (a_source = ?1 AND a_id = ?2 AND b_source = ?3 AND b_id = ?4)"
+                             " OR (a_source = ?3 AND a_id = ?4 AND b_source = ?1 AND b_id = ?2)"));
+    Statement choose(prepare("INSERT INTO channel_choice(joined, a_source, a_id, b_source, b_id) VALUES(1, ?1, ?2, ?3, ?4)"));
+    bool ok = forget && choose;
+    for (const Feed &a : one)
+        for (const Feed &b : two) {
+            forget.bindAt(1, a.source);
+            forget.bindAt(2, a.id);
+            forget.bindAt(3, b.source);
+            forget.bindAt(4, b.id);
+            ok = ok && forget.execute();
+        }
+    for (Statement *s : {&choose}) {
+        s->bindAt(1, one[0].source);
+        s->bindAt(2, one[0].id);
+        s->bindAt(3, two[0].source);
+        s->bindAt(4, two[0].id);
+    }
+    ok = ok && choose.execute();
+    for (const char *sql : {"UPDATE source_channel SET guide_channel = ?1 WHERE guide_channel = ?2",
+                            "UPDATE channel_key SET guide_channel = ?1 WHERE guide_channel = ?2",
+                            "UPDATE programme SET guide_channel = ?1 WHERE guide_channel = ?2"}) {
+        Statement move(prepare(sql));
+        ok = ok && move;
+        if (!ok)
+            break;
+        move.bindAt(1, channel);
+        move.bindAt(2, other);
+        ok = move.execute();
+    }
+    ok = ok && merge.settle({channel, other}) && exec(GuideChanged) && exec("COMMIT");
+    if (!ok)
+        exec("ROLLBACK");
+    return ok;
+}
+
+bool ListingsStore::splitChannel(const QString &channel, const Feed &feed)
+{
+    const QList<Feed> members = feeds().value(channel);
+    if (members.size() < 2 || !exec("BEGIN IMMEDIATE"))
+        return false;
+    GuideMerge merge(m_db, nullptr);
+    Statement sourceId(prepare("SELECT id FROM source WHERE address = ?1"));
+    Statement forget(prepare("DELETE FROM channel_choice WHERE (a_source = ?1 AND a_id = ?2 AND b_source = ?3 AND b_id = ?4)"
+                             " OR (a_source = ?3 AND a_id = ?4 AND b_source = ?1 AND b_id = ?2)"));
+    Statement choose(prepare("INSERT INTO channel_choice(joined, a_source, a_id, b_source, b_id) VALUES(0, ?1, ?2, ?3, ?4)"));
+    bool ok = sourceId && forget && choose;
+    bool member = false;
+    for (const Feed &other : members) {
+        if (other.source == feed.source && other.id == feed.id) {
+            member = true;
+            continue;
+        }
+        for (Statement *s : {&forget, &choose}) {
+            s->bindAt(1, feed.source);
+            s->bindAt(2, feed.id);
+            s->bindAt(3, other.source);
+            s->bindAt(4, other.id);
+            ok = ok && s->execute();
+        }
+    }
+    if (ok && member) {
+        sourceId.bindAt(1, feed.source);
+        ok = sourceId.nextRow();
+    }
+    if (ok && member) {
+        const qint64 source = sourceId.integerAt(0);
+        const QString own = merge.freshChannel(source, feed.id);
+        ok = merge.ok() && merge.moveChannel(source, feed.id, own) && merge.settle({channel, own});
+    }
+    ok = ok && member && exec(GuideChanged) && exec("COMMIT");
+    if (!ok)
+        exec("ROLLBACK");
+    return ok;
 }

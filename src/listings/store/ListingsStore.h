@@ -2,6 +2,7 @@
 #include "listings/reading/ListingsCounts.h"
 #include "listings/reading/XmltvRecords.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -13,14 +14,19 @@ class ReminderTable;
 class SqlStatement;
 struct sqlite3;
 
-// The guide in SQLite (guide.sqlite in the user's data folder). One connection per thread; WAL,
-// so readers keep seeing the committed guide while an import writes. Schema (stable, for other
-// tools too): channel(id, name = the first display-name, names = all of them, one a line, icon,
-// url, source), programme(id, channel, start, stop, title, sub_title, description, category,
-// episode_num, icon, source) with times as Unix seconds (UTC), source(id, address, etag,
-// last_modified, checked, imported, channels, programmes, skipped); source columns hold source.id.
-// The connection stays inside: a source's new guide goes in through StoreImport, the user's
-// reminders through reminders().
+// The guide in SQLite (guide.sqlite in the user's data folder), many sources made one. One
+// connection per thread; WAL, so readers keep seeing the committed guide while an import writes.
+// Schema (stable, for other tools too; README "The guide's tables"): channel(id, name, names, icon,
+// url, source) is the merged guide channel, named by its highest source; source_channel(source,
+// id, name, names, icon, url, guide_channel) each source's own; channel_key(key, source,
+// guide_channel) the ids and name keys channels join by; channel_choice(joined, a_source, a_id,
+// b_source, b_id) the user's joins and splits by source address and channel id;
+// programme(id, channel = the source's id, start, stop, title, sub_title, description, category,
+// episode_num, icon, source, guide_channel, shown) with times as Unix seconds (UTC), shown = 0 for
+// one a higher source overlaps; source(id, address, etag, last_modified, checked, imported,
+// channels, programmes, skipped, rank = its place in the user's order); source columns hold
+// source.id. The connection stays inside: a source's new guide goes in through StoreImport, the
+// user's reminders through reminders().
 class ListingsStore
 {
 public:
@@ -58,6 +64,7 @@ public:
         qint64 checked = 0;   // last time it was fetched or found unchanged
         qint64 imported = 0;
         ListingsCounts counts; // of the file last imported
+        qint64 offset = 0;     // seconds added to the file's times (not stored)
     };
 
     // Every channel by name; with the number of its programmes when asked (a scan of the index).
@@ -89,13 +96,32 @@ public:
     std::optional<Source> source(const QString &address) const;
     bool markChecked(const QString &address, qint64 when);
     int channelCount() const;
+    // Every source's programmes kept, the ones a higher source hides too.
     qint64 programmeCount() const;
 
     // The user's reminders, in a table of this file; null while it cannot be made there.
     ReminderTable *reminders();
 
+    // Many sources, one guide.
+    // The user's order of the sources, highest first; a source not in it leaves the guide.
+    bool setSourceOrder(const QStringList &addresses);
+    // A source of a guide channel: its address and the id and name its file gives the channel.
+    struct Feed
+    {
+        QString source;
+        QString id;
+        QString name;
+    };
+    // Every guide channel's sources, highest first.
+    QHash<QString, QList<Feed>> feeds() const;
+    // The user joins guide channel `other` into `channel`, or splits one source's channel off its
+    // guide channel; kept by source addresses and channel ids across imports.
+    bool joinChannels(const QString &channel, const QString &other);
+    bool splitChannel(const QString &channel, const Feed &feed);
+
 private:
     friend class StoreImport;
+    bool createTables();
     bool exec(const char *sql) const;
     SqlStatement prepare(const char *sql) const;
     qint64 generation(const char *key) const;

@@ -1,5 +1,6 @@
 #include "listings/store/SearchTokenizer.h"
 
+#include <QChar>
 #include <QList>
 
 #include <sqlite3.h>
@@ -30,7 +31,8 @@ char32_t decode(const unsigned char *text, int size, int &i)
     return code;
 }
 
-// Folded for matching, or 0 for what is left out.
+// Folded for matching, or 0 for what is left out. Format characters (zero-width spaces and
+// joiners, the byte order mark, the soft hyphen, direction marks) are invisible and go too.
 char32_t fold(char32_t c)
 {
     if (c >= 0xff01 && c <= 0xff5e)
@@ -42,6 +44,8 @@ char32_t fold(char32_t c)
     }
     if ((c >= 0x2000 && c <= 0x206f) || (c >= 0x3000 && c <= 0x303f) || (c >= 0xff00 && c <= 0xffef)
         || c == 0xa0 || c == 0xb7)
+        return 0;
+    if (c <= QChar::LastValidCodePoint && QChar::category(c) == QChar::Other_Format)
         return 0;
     return c;
 }
@@ -57,6 +61,20 @@ int encode(char32_t c, char *out)
     out[0] = char(0xf0 | (c >> 18)); out[1] = char(0x80 | ((c >> 12) & 0x3f));
     out[2] = char(0x80 | ((c >> 6) & 0x3f)); out[3] = char(0x80 | (c & 0x3f));
     return 4;
+}
+
+// The folded letters of UTF-8 text, decoded exactly as the tokenizer decodes it, so that the
+// plain scan and the index agree on every byte.
+QByteArray foldedUtf8(const char *text, int size)
+{
+    QByteArray folded;
+    folded.reserve(size);
+    const auto *bytes = reinterpret_cast<const unsigned char *>(text);
+    char buffer[4];
+    for (int i = 0; i < size;)
+        if (const char32_t f = fold(decode(bytes, size, i)))
+            folded.append(buffer, encode(f, buffer));
+    return folded;
 }
 
 int tokenize(Fts5Tokenizer *, void *context, int flags, const char *text, int size,
@@ -104,7 +122,7 @@ void destroy(Fts5Tokenizer *) {}
 void foldFunction(sqlite3_context *context, int, sqlite3_value **arguments)
 {
     const auto *text = reinterpret_cast<const char *>(sqlite3_value_text(arguments[0]));
-    const QByteArray folded = searchFolded(QString::fromUtf8(text, sqlite3_value_bytes(arguments[0]))).toUtf8();
+    const QByteArray folded = foldedUtf8(text, sqlite3_value_bytes(arguments[0]));
     sqlite3_result_text(context, folded.constData(), int(folded.size()), SQLITE_TRANSIENT);
 }
 
@@ -112,11 +130,14 @@ void foldFunction(sqlite3_context *context, int, sqlite3_value **arguments)
 
 QString searchFolded(const QString &text)
 {
-    QString folded;
-    for (char32_t c : text.toUcs4())
-        if (const char32_t f = fold(c))
-            folded.append(QString::fromUcs4(&f, 1));
-    return folded;
+    const QByteArray utf8 = text.toUtf8();
+    return QString::fromUtf8(foldedUtf8(utf8.constData(), int(utf8.size())));
+}
+
+QString searchPhrase(const QString &query)
+{
+    const QString folded = searchFolded(query);
+    return folded.isEmpty() ? QString() : u'"' + folded + u'"';
 }
 
 bool registerSearchTokenizer(sqlite3 *db)

@@ -10,5 +10,12 @@ struct sqlite3;
 // one and two Chinese characters included, from an index read in order.
 bool registerSearchTokenizer(sqlite3 *db);
 
+// Goes up whenever the folding changes: an index made with another folding is made again.
+constexpr int SearchFoldVersion = 2;
+
 // A text as the tokenizer sees it, letters only, folded; for the plain scan while the index is rebuilt.
 QString searchFolded(const QString &text);
+
+// The full-text query for a search: the phrase of the query's folded letters (so that nothing of
+// the query, a quote or a NUL, reaches the query syntax); empty when there is nothing to look for.
+QString searchPhrase(const QString &query);

@@ -4,15 +4,18 @@ namespace {
 constexpr qint64 Week = 7 * 24 * 3600;
 } // namespace
 
-StoreImport::StoreImport(ListingsStore &store, const QString &source, qint64 now)
-    : m_store(store), m_oldest(now - Week)
+StoreImport::StoreImport(ListingsStore &store, const QString &source, qint64 now, const ChannelNameRules *rules,
+                         qint64 offset)
+    : m_store(store), m_oldest(now - Week), m_offset(offset)
 {
     // The commit leaves the copy of the new guide from the log into the database to checkpoint(),
     // so that the pages show it without waiting for that copy.
     if (!store.m_db || !store.exec("PRAGMA wal_autocheckpoint = 0") || !store.exec("BEGIN IMMEDIATE"))
         return;
-    // Rows name their source by its number.
-    SqlStatement addSource(store.prepare("INSERT OR IGNORE INTO source(address) VALUES(?1)"));
+    // Rows name their source by its number; a new source comes last in the order until the
+    // user's order is set.
+    SqlStatement addSource(store.prepare("INSERT OR IGNORE INTO source(address, rank)"
+                                         " VALUES(?1, (SELECT coalesce(max(rank) + 1, 0) FROM source))"));
     SqlStatement sourceId(store.prepare("SELECT id FROM source WHERE address = ?1"));
     if (!addSource || !sourceId)
         return;
@@ -21,24 +24,17 @@ StoreImport::StoreImport(ListingsStore &store, const QString &source, qint64 now
     if (!addSource.execute() || !sourceId.nextRow())
         return;
     m_sourceId = sourceId.integerAt(0);
-    SqlStatement clearProgrammes(store.prepare("DELETE FROM programme WHERE source = ?1"));
-    SqlStatement clearChannels(store.prepare("DELETE FROM channel WHERE source = ?1"));
-    if (!clearProgrammes || !clearChannels)
+    m_merge.emplace(store.m_db, rules);
+    if (!m_merge->clearSource(m_sourceId, m_touched))
         return;
-    clearProgrammes.bindAt(1, m_sourceId);
-    clearChannels.bindAt(1, m_sourceId);
-    if (!clearProgrammes.execute() || !clearChannels.execute())
-        return;
-    m_channel.emplace(store.m_db, "INSERT OR REPLACE INTO channel(id, name, names, icon, url, source) VALUES(?1, ?2, ?3, ?4, ?5, ?6)");
     m_programme.emplace(store.m_db,
-                        "INSERT INTO programme(channel, start, stop, title, sub_title, description, category, episode_num, icon, source)"
-                        " VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)");
-    m_ok = *m_channel && *m_programme;
+                        "INSERT INTO programme(channel, start, stop, title, sub_title, description, category, episode_num, icon,"
+                        " guide_channel, source) VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11)");
+    m_ok = bool(*m_programme);
 }
 
 StoreImport::~StoreImport()
 {
-    m_channel.reset();
     m_programme.reset();
     if (!m_done && m_store.m_db && !sqlite3_get_autocommit(m_store.m_db))
         m_store.exec("ROLLBACK");
@@ -48,28 +44,28 @@ StoreImport::~StoreImport()
 
 void StoreImport::add(const XmltvChannel &channel)
 {
-    if (!m_ok)
-        return;
-    m_channel->bindAt(1, channel.id);
-    m_channel->bindAt(2, channel.names.value(0, channel.id));
-    m_channel->bindAt(3, channel.names.join(u'\n'));
-    m_channel->bindAt(4, channel.icon);
-    m_channel->bindAt(5, channel.url);
-    m_channel->bindAt(6, m_sourceId);
-    m_ok = m_channel->execute();
+    if (m_ok)
+        m_ok = !m_merge->addChannel(m_sourceId, channel).isEmpty();
 }
 
 void StoreImport::add(const XmltvProgramme &p)
 {
     if (!m_ok)
         return;
-    if (p.stop.value_or(p.start) < m_oldest) {
+    if (p.stop.value_or(p.start) + m_offset < m_oldest) {
         ++m_dropped;
         return;
     }
+    if (p.channel != m_lastChannel) {
+        m_lastChannel = p.channel;
+        m_lastGuideChannel = m_merge->channelFor(m_sourceId, p.channel);
+        if (!(m_ok = m_merge->ok()))
+            return;
+    }
     // The texts go into one reused buffer that SQLite reads in place: no allocation per row.
-    const QString *texts[] = {&p.channel, &p.title, &p.subTitle, &p.desc, &p.category, &p.episodeNum, &p.icon};
-    constexpr int columns[] = {1, 4, 5, 6, 7, 8, 9};
+    const QString *texts[] = {&p.channel, &p.title, &p.subTitle, &p.desc, &p.category, &p.episodeNum, &p.icon,
+                              &m_lastGuideChannel};
+    constexpr int columns[] = {1, 4, 5, 6, 7, 8, 9, 10};
     qsizetype space = 0;
     for (const QString *text : texts)
         space += m_encoder.requiredSpace(text->size());
@@ -77,15 +73,15 @@ void StoreImport::add(const XmltvProgramme &p)
         m_buffer.resize(space * 2);
     char *out = m_buffer.data();
     m_encoder.resetState();
-    for (int i = 0; i < 7; ++i) {
+    for (int i = 0; i < 8; ++i) {
         char *end = m_encoder.appendToBuffer(out, *texts[i]);
         m_programme->bindUtf8InPlace(columns[i], out, end - out);
         out = end;
     }
-    m_programme->bindAt(2, p.start);
-    m_programme->bindAt(3, p.stop);
+    m_programme->bindAt(2, p.start + m_offset);
+    m_programme->bindAt(3, p.stop ? std::optional(*p.stop + m_offset) : std::nullopt);
     m_missingStops = m_missingStops || !p.stop;
-    m_programme->bindAt(10, m_sourceId);
+    m_programme->bindAt(11, m_sourceId);
     m_ok = m_programme->execute();
 }
 
@@ -96,7 +92,7 @@ bool StoreImport::commit(const ListingsStore::Source &record)
     // A programme without a stop runs until the next one of its channel.
     SqlStatement fillStops(m_store.prepare(
         "UPDATE programme SET stop = (SELECT min(n.start) FROM programme n"
-        " WHERE n.channel = programme.channel AND n.start > programme.start)"
+        " WHERE n.guide_channel = programme.guide_channel AND n.source = ?1 AND n.start > programme.start)"
         " WHERE stop IS NULL AND source = ?1"));
     SqlStatement saveSource(m_store.prepare(
         "UPDATE source SET etag = ?2, last_modified = ?3, checked = ?4, imported = ?5, channels = ?6,"
@@ -105,6 +101,10 @@ bool StoreImport::commit(const ListingsStore::Source &record)
         return false;
     fillStops.bindAt(1, m_sourceId);
     if (m_missingStops && !fillStops.execute())
+        return false;
+    // The guide channels this source fed before or feeds now: their names and what they show.
+    m_touched.unite(m_merge->mapped());
+    if (!m_merge->settle(m_touched))
         return false;
     saveSource.bindAt(1, m_sourceId);
     saveSource.bindAt(2, record.etag);

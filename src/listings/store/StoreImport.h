@@ -1,20 +1,25 @@
 #pragma once
+#include "listings/store/GuideMerge.h"
 #include "listings/store/ListingsStore.h"
 #include "listings/store/SqlStatement.h"
 
 #include <QByteArray>
+#include <QSet>
 #include <QStringEncoder>
 
 #include <optional>
 
 // One source's guide replaced in the store as one transaction: readers see the old one until
-// commit() and keep it when the import is abandoned. Programmes that ended more than a week before
-// `now` are left out. The commit does not copy the log into the database: call
+// commit() and keep it when the import is abandoned. The source's channels join the guide's by
+// `rules` (GuideMerge), and the commit settles what each touched guide channel shows; the other
+// sources' rows stay as they are. `offset` seconds are added to the file's times. Programmes that
+// ended more than a week before `now` are left out. The commit does not copy the log into the database: call
 // ListingsStore::checkpoint() after it, off the user-interface thread.
 class StoreImport
 {
 public:
-    StoreImport(ListingsStore &store, const QString &source, qint64 now);
+    StoreImport(ListingsStore &store, const QString &source, qint64 now, const ChannelNameRules *rules = nullptr,
+                qint64 offset = 0);
     ~StoreImport(); // rolls back unless committed
     StoreImport(const StoreImport &) = delete;
     StoreImport &operator=(const StoreImport &) = delete;
@@ -30,12 +35,16 @@ private:
     ListingsStore &m_store;
     qint64 m_sourceId = 0;
     qint64 m_oldest;
+    qint64 m_offset;
     bool m_ok = false;
     bool m_done = false;
     int m_dropped = 0;
     bool m_missingStops = false;
     QStringEncoder m_encoder{QStringEncoder::Utf8};
     QByteArray m_buffer;
-    std::optional<SqlStatement> m_channel;
+    std::optional<GuideMerge> m_merge;
+    QSet<QString> m_touched;
+    QString m_lastChannel;
+    QString m_lastGuideChannel;
     std::optional<SqlStatement> m_programme;
 };

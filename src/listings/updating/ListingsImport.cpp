@@ -113,10 +113,11 @@ private:
 } // namespace
 
 ListingsImportOutcome importListings(QIODevice &file, ListingsStore &store, const ListingsStore::Source &source,
-                                     qint64 now, const std::function<bool(qint64, int)> &progress)
+                                     qint64 now, const std::function<bool(qint64, int)> &progress,
+                                     const ChannelNameRules *rules)
 {
     ListingsImportOutcome outcome;
-    StoreImport import(store, source.address, now);
+    StoreImport import(store, source.address, now, rules, source.offset);
     if (!import.ok()) {
         outcome.error = QStringLiteral("无法写入节目单数据库。");
         return outcome;

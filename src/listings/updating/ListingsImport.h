@@ -6,6 +6,7 @@
 
 #include <functional>
 
+class ChannelNameRules;
 class QIODevice;
 
 // One source's file read into the store: the new guide replaces the source's old one in one
@@ -17,5 +18,8 @@ struct ListingsImportOutcome : ListingsCounts
     QString error;
 };
 
+// The file's channels join the guide's by `rules` (by ids alone without); its times move by the
+// source's offset.
 ListingsImportOutcome importListings(QIODevice &file, ListingsStore &store, const ListingsStore::Source &source,
-                                     qint64 now, const std::function<bool(qint64 bytes, int programmes)> &progress = {});
+                                     qint64 now, const std::function<bool(qint64 bytes, int programmes)> &progress = {},
+                                     const ChannelNameRules *rules = nullptr);

@@ -5,10 +5,14 @@
 #include <QDir>
 #include <QUrl>
 
+#include <cmath>
+
 namespace {
 const QString File = QStringLiteral("\\UserSettings.dat");
 const QString Section = QStringLiteral("XMLTV");
 QString key(int n) { return QStringLiteral("SOURCE%1").arg(n); }
+QString offsetKey(int n) { return QStringLiteral("SOURCE%1_OFFSET").arg(n); }
+constexpr int MaxOffsetMinutes = 24 * 60;
 } // namespace
 
 ListingsSources::ListingsSources(QString programDir) : m_programDir(std::move(programDir)) {}
@@ -29,17 +33,65 @@ QStringList ListingsSources::list() const
 
 bool ListingsSources::store(const QStringList &sources, QString *why) const
 {
+    const QStringList old = list();
+    const QList<int> oldOffsets = offsets();
+    QList<int> kept;
+    for (const QString &source : sources)
+        kept << oldOffsets.value(old.indexOf(source), 0);
+    return store(sources, kept, why);
+}
+
+bool ListingsSources::store(const QStringList &sources, const QList<int> &offsetMinutes, QString *why) const
+{
     const ProfileFile profile(m_programDir, File);
     QList<std::pair<QString, QString>> entries;
     const int old = int(list().size());
-    for (int n = 1; n <= std::max(old, int(sources.size())); ++n)
+    for (int n = 1; n <= std::max(old, int(sources.size())); ++n) {
         entries.append({key(n), n <= sources.size() ? sources[n - 1] : QString()});
+        // An empty value leaves no correction behind, nor a key in a file without them.
+        const int offset = n <= sources.size() ? offsetMinutes.value(n - 1, 0) : 0;
+        if (offset != 0 || !profile.ReadValue(Section, offsetKey(n), QString()).isEmpty())
+            entries.append({offsetKey(n), offsetText(offset)});
+    }
     ProfileFile::WriteFailure failure = ProfileFile::WriteFailure::None;
     if (profile.WriteValues(Section, entries, &failure))
         return true;
     if (why)
         *why = ProfileFile::describe(failure);
     return false;
+}
+
+QList<int> ListingsSources::offsets() const
+{
+    const ProfileFile profile(m_programDir, File);
+    QList<int> offsets;
+    for (int n = 1; n <= list().size(); ++n)
+        offsets << offsetFrom(profile.ReadValue(Section, offsetKey(n), QString()));
+    return offsets;
+}
+
+int ListingsSources::offsetOf(const QString &source) const
+{
+    return offsets().value(list().indexOf(source), 0);
+}
+
+QString ListingsSources::offsetText(int minutes)
+{
+    if (minutes == 0)
+        return {};
+    const QString hours = minutes % 60 ? QString::number(std::abs(minutes) / 60.0, 'f', 1) : QString::number(std::abs(minutes) / 60);
+    return (minutes < 0 ? QStringLiteral("-") : QStringLiteral("+")) + hours;
+}
+
+int ListingsSources::offsetFrom(const QString &text)
+{
+    // Hours, whole or half: "+8", "-5.5", "8"; anything else is no correction.
+    bool ok = false;
+    const double hours = text.trimmed().toDouble(&ok);
+    const double halves = hours * 2;
+    if (!ok || halves != std::floor(halves) || std::abs(hours) * 60 > MaxOffsetMinutes)
+        return 0;
+    return int(halves) * 30;
 }
 
 int ListingsSources::reminderLeadMinutes() const

@@ -3,16 +3,27 @@
 #include <QStringList>
 
 // The user's XMLTV sources: web addresses or local files, kept in UserSettings.dat, section
-// XMLTV, keys SOURCE1, SOURCE2, … in order; and in the same section REMINDMINUTES, how long
-// before a programme its reminder comes.
+// XMLTV, keys SOURCE1, SOURCE2, … in order, the first the highest; a source's time correction
+// beside it as SOURCE1_OFFSET=+8 (hours, halves as +5.5), missing when there is none; and in the
+// same section REMINDMINUTES, how long before a programme its reminder comes.
 class ListingsSources
 {
 public:
     explicit ListingsSources(QString programDir);
 
     QStringList list() const;
-    // Stores the whole list; false (with the reason) when the file could not take it.
+    // Stores the whole list; false (with the reason) when the file could not take it. A source
+    // still in the list keeps its correction.
     bool store(const QStringList &sources, QString *why = nullptr) const;
+
+    // The sources' time corrections in minutes, in the order of list(): whole or half hours
+    // within a day either way, 0 for a missing or unreadable one.
+    QList<int> offsets() const;
+    int offsetOf(const QString &source) const;
+    // Stores the list with its corrections.
+    bool store(const QStringList &sources, const QList<int> &offsetMinutes, QString *why = nullptr) const;
+    static QString offsetText(int minutes);
+    static int offsetFrom(const QString &text);
 
     // Minutes from 0 to a day; 5 when the key is missing or holds no such number.
     int reminderLeadMinutes() const;

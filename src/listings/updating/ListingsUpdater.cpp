@@ -1,5 +1,6 @@
 #include "listings/updating/ListingsUpdater.h"
 
+#include "listings/names/ChannelNameRules.h"
 #include "listings/updating/ListingsImport.h"
 #include "listings/updating/ListingsSources.h"
 #include "listings/store/ListingsStore.h"
@@ -201,9 +202,10 @@ void ListingsUpdater::download(const QString &address)
 void ListingsUpdater::import(const Job &job)
 {
     const QString storePath = m_settings.storePath;
+    const QString programDir = m_settings.programDir;
     const qint64 now = m_settings.now();
     emit progress(QStringLiteral("正在导入节目单……"));
-    inBackground([this, job, storePath, now] {
+    inBackground([this, job, storePath, programDir, now] {
         ListingsImportOutcome outcome;
         ListingsStore store(storePath);
         QFile file(job.file);
@@ -215,6 +217,14 @@ void ListingsUpdater::import(const Job &job)
             record.address = job.source;
             record.etag = job.etag;
             record.lastModified = job.lastModified;
+            std::optional<ChannelNameRules> rules;
+            if (!programDir.isEmpty()) {
+                const ListingsSources sources(programDir);
+                record.offset = qint64(sources.offsetOf(job.source)) * 60;
+                rules.emplace(programDir);
+                // The user's order, so that the new guide takes its place in it.
+                store.setSourceOrder(sources.list());
+            }
             int lastReported = 0;
             outcome = importListings(file, store, record, now, [&](qint64, int programmes) {
                 if (programmes - lastReported >= 5000) {
@@ -224,7 +234,7 @@ void ListingsUpdater::import(const Job &job)
                     }, Qt::QueuedConnection);
                 }
                 return !m_cancel.load();
-            });
+            }, rules ? &*rules : nullptr);
         }
         QMetaObject::invokeMethod(this, [this, job, outcome] {
             if (job.file != job.source) {
@@ -255,6 +265,31 @@ void ListingsUpdater::sourceFailed(const QString &source, const QString &why)
     m_failures << QStringLiteral("%1：%2").arg(source, why);
 }
 
+void ListingsUpdater::applySourceList(const QStringList &sources)
+{
+    if (m_running) {
+        m_listPending = sources;
+        return;
+    }
+    m_running = true;
+    const QString storePath = m_settings.storePath;
+    inBackground([this, storePath, sources] {
+        ListingsStore store(storePath);
+        const bool changed = store.open() && store.setSourceOrder(sources);
+        if (changed)
+            store.checkpoint();
+        QMetaObject::invokeMethod(this, [this, changed] {
+            if (!changed) {
+                m_running = false;
+                emit finished(QStringLiteral("无法写入节目单数据库。"), false);
+                return;
+            }
+            emit finished(QString(), true);
+            rebuildSearchIndex();
+        }, Qt::QueuedConnection);
+    });
+}
+
 void ListingsUpdater::finishRun()
 {
     QString text;
@@ -272,6 +307,8 @@ void ListingsUpdater::finishRun()
     if (!imported) {
         m_running = false;
         emit finished(text, false);
+        if (m_listPending)
+            applySourceList(*std::exchange(m_listPending, std::nullopt));
         return;
     }
     emit finished(text, true);
@@ -290,6 +327,8 @@ void ListingsUpdater::rebuildSearchIndex()
         QMetaObject::invokeMethod(this, [this] {
             m_running = false;
             emit searchIndexReady();
+            if (m_listPending)
+                applySourceList(*std::exchange(m_listPending, std::nullopt));
         }, Qt::QueuedConnection);
     });
 }

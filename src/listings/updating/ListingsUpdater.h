@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <functional>
+#include <optional>
 
 class QNetworkAccessManager;
 class QNetworkReply;
@@ -28,6 +29,9 @@ public:
         QString storePath;
         QString cacheDir;
         std::function<qint64()> now; // Unix seconds
+        // Where the sources' list (their order and corrections) and the channel alias tables are
+        // read; without it sources keep the order they came in and channels join by id alone.
+        QString programDir = {};
     };
     explicit ListingsUpdater(Settings settings, QObject *parent = nullptr);
     ~ListingsUpdater() override;
@@ -38,6 +42,9 @@ public:
     // it was left unfinished.
     void updateStale(const QStringList &sources, qint64 maxAgeSeconds);
     bool isRunning() const { return m_running; }
+    // The user changed the list: the guide follows its order, and a source no longer in it
+    // leaves the guide, in the background (after a run in progress).
+    void applySourceList(const QStringList &sources);
 
 signals:
     void progress(const QString &text);
@@ -74,4 +81,5 @@ private:
     QStringList m_failures;
     ListingsCounts m_total; // of the sources imported in this run
     int m_imported = 0;
+    std::optional<QStringList> m_listPending;
 };

@@ -1,7 +1,8 @@
 #include "web/WebEngine.h"
 
-#include "web/EngineSandbox.h"
-#include "web/EngineWebView.h"
+#include "web/qtwebengine/EngineSandbox.h"
+#include "web/qtwebengine/EngineWebView.h"
+#include "listings/pages/OwnScheme.h"
 #include "platform/RenderNode.h"
 
 #include <QCoreApplication>
@@ -39,7 +40,7 @@ QString webengine::startProblem()
 void webengine::prepare()
 {
     // Local: pages from the web cannot load the program's own pages in any way.
-    QWebEngineUrlScheme own("orvinta");
+    QWebEngineUrlScheme own(OwnSchemeName);
     own.setSyntax(QWebEngineUrlScheme::Syntax::Path);
     own.setFlags(QWebEngineUrlScheme::LocalScheme);
     QWebEngineUrlScheme::registerScheme(own);
@@ -63,5 +64,5 @@ WebView *webengine::create(QWidget *parent)
 void webengine::serveOwnPages(std::function<QByteArray(const QUrl &)> pages)
 {
     QWebEngineProfile *profile = QWebEngineProfile::defaultProfile();
-    profile->installUrlSchemeHandler("orvinta", new OwnPagesHandler(std::move(pages), profile));
+    profile->installUrlSchemeHandler(OwnSchemeName, new OwnPagesHandler(std::move(pages), profile));
 }

@@ -1,4 +1,4 @@
-#include "web/PageAccessibility.h"
+#include "web/webkitgtk/PageAccessibility.h"
 
 #include <gtk/gtk.h>
 #include <gtk/gtk-a11y.h>

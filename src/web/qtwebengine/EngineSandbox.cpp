@@ -1,4 +1,4 @@
-#include "web/EngineSandbox.h"
+#include "web/qtwebengine/EngineSandbox.h"
 
 #include <unistd.h>
 

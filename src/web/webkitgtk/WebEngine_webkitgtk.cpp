@@ -1,6 +1,7 @@
 #include "web/WebEngine.h"
 
-#include "web/WebKitGtkWebView.h"
+#include "web/webkitgtk/WebKitContext.h"
+#include "web/webkitgtk/WebKitGtkWebView.h"
 
 #include <QByteArray>
 #include <QFileInfo>
@@ -8,7 +9,6 @@
 #include <cstdio>
 
 #include <unistd.h>
-
 
 QString webengine::startProblem()
 {
@@ -53,7 +53,7 @@ void webengine::prepare()
 
 void webengine::warmUp()
 {
-    WebKitGtkWebView::warmUp();
+    WebKitContext::warmUp();
 }
 
 WebView *webengine::create(QWidget *parent)
@@ -63,5 +63,5 @@ WebView *webengine::create(QWidget *parent)
 
 void webengine::serveOwnPages(std::function<QByteArray(const QUrl &)> pages)
 {
-    WebKitGtkWebView::serveOwnPages(std::move(pages));
+    WebKitContext::serveOwnPages(std::move(pages));
 }

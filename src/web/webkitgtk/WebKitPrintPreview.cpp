@@ -1,4 +1,4 @@
-#include "web/WebKitPrintPreview.h"
+#include "web/webkitgtk/WebKitPrintPreview.h"
 
 #include <QAction>
 #include <QApplication>
