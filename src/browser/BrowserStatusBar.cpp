@@ -74,6 +74,7 @@ QList<QLabel *> BrowserStatusBar::cells() const
 void BrowserStatusBar::refresh(const QString &pageTitle, bool busy, const QDateTime &now)
 {
     const bool news = !m_news.isEmpty() && ((m_newsLasts && m_newsLasts()) || now < m_newsUntil);
+    m_busy = busy;
     m_cells[0]->setText(busy ? Busy : news ? m_news : pageTitle);
     m_cells[1]->setText(dateTimeText(now));
     showGuideDay();
@@ -83,7 +84,7 @@ void BrowserStatusBar::showNews(const QString &text)
 {
     m_news = text;
     m_newsUntil = m_services.clock.now().addSecs(NewsSeconds);
-    if (m_cells[0]->text() != Busy)
+    if (!m_busy)
         m_cells[0]->setText(text);
 }
 

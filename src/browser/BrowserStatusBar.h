@@ -60,4 +60,5 @@ private:
     QString m_news;         // the guide update's progress or outcome, a reminder set
     QDateTime m_newsUntil;
     std::function<bool()> m_newsLasts;
+    bool m_busy = false; // the page was loading at the last tick
 };

@@ -88,6 +88,7 @@ void ListingsMenu::reloadTheNowPageWhenItEnds()
 {
     // The page itself runs no script.
     m_nowPageTimer = new QTimer(this);
+    m_nowPageTimer->setObjectName(QStringLiteral("NowPageTimer"));
     m_nowPageTimer->setSingleShot(true);
     auto onNowPage = [this] {
         const auto request = OwnAddress::parse(QUrl(m_view.LocationURL()));
