@@ -6,6 +6,7 @@
 #include "web/WebView.h"
 #include "guides/GuideDay.h"
 #include "listings/Listings.h"
+#include "listings/pages/GridPage.h"
 #include "listings/pages/OwnAddress.h"
 #include "listings/pages/OwnScheme.h"
 #include "panel/LauncherPanel.h"
@@ -360,6 +361,11 @@ void BrowserWindow::createGuideMenu()
         action->setObjectName(caption);
         connect(action, &QAction::triggered, this, operation);
     };
+    // The grid opens scrolled to the present moment, or to the evening of another day.
+    add(QStringLiteral("节目表"), [this] {
+        navigateTo(gridAddress(GridRequest{}, m_services.guideDay.date(), m_services.clock.now().toSecsSinceEpoch())
+                       .toString(QUrl::FullyEncoded));
+    });
     add(QStringLiteral("现在播出"), [this] { navigateTo(OwnAddress::of(NowRequest{}).toString(QUrl::FullyEncoded)); });
     add(QStringLiteral("全部频道"), [this] { navigateTo(OwnAddress::of(AllChannelsRequest{}).toString(QUrl::FullyEncoded)); });
     add(QStringLiteral("我的提醒"), [this] { navigateTo(OwnAddress::of(RemindersRequest{}).toString(QUrl::FullyEncoded)); });

@@ -72,6 +72,9 @@ private slots:
         QTest::newRow("channel") << OwnAddress::of(ChannelDayRequest{.channel = QStringLiteral("cctv5+.cn"), .day = m_day});
         QTest::newRow("search") << OwnAddress::of(SearchRequest{QStringLiteral("足球")});
         QTest::newRow("search for markup") << OwnAddress::of(SearchRequest{QStringLiteral("<script>")});
+        QTest::newRow("grid") << OwnAddress::of(GridRequest{.day = m_day});
+        QTest::newRow("programme") << OwnAddress::of(ProgrammeRequest{
+            QStringLiteral("cctv5+.cn"), QDateTime(m_day, QTime(10, 0), QTimeZone("Asia/Shanghai")).toSecsSinceEpoch()});
         QTest::newRow("unknown") << QUrl(QStringLiteral("orvinta:nothing?<x>"));
     }
     void pagesAreInert()

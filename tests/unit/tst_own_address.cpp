@@ -39,6 +39,9 @@ void TestOwnAddress::readBackAsBuilt_data()
     QTest::newRow("reminders") << OwnRequest(RemindersRequest{});
     QTest::newRow("remind") << OwnRequest(RemindAction{u"cctv5.cn"_s, 1797166800, u"足球之夜 & \"评论\" +1"_s});
     QTest::newRow("cancel a reminder") << OwnRequest(CancelReminderAction{42});
+    QTest::newRow("grid, guide day") << OwnRequest(GridRequest{});
+    QTest::newRow("grid, a day and page") << OwnRequest(GridRequest{QDate(2026, 12, 13), 3});
+    QTest::newRow("programme") << OwnRequest(ProgrammeRequest{u"cctv5+.cn"_s, 1797166800});
 }
 
 void TestOwnAddress::readBackAsBuilt()
@@ -77,6 +80,11 @@ void TestOwnAddress::refused_data()
     QTest::newRow("cancel of no row") << "orvinta:cancel-reminder?id=0";
     QTest::newRow("cancel of a negative row") << "orvinta:cancel-reminder?id=-3";
     QTest::newRow("cancel of a list") << "orvinta:cancel-reminder?id=1,2";
+    QTest::newRow("grid page 0") << "orvinta:grid?page=0";
+    QTest::newRow("grid page in words") << "orvinta:grid?page=next";
+    QTest::newRow("grid with a bad day") << "orvinta:grid?day=2026-13-01";
+    QTest::newRow("programme without start") << "orvinta:programme?channel=a";
+    QTest::newRow("programme without channel") << "orvinta:programme?start=1";
 }
 
 void TestOwnAddress::refused()

@@ -2,9 +2,11 @@
 
 #include "listings/pages/AllChannelsPage.h"
 #include "listings/pages/ChannelDayPage.h"
+#include "listings/pages/GridPage.h"
 #include "listings/pages/NowPage.h"
 #include "listings/pages/OwnAddress.h"
 #include "listings/pages/PageParts.h"
+#include "listings/pages/ProgrammePage.h"
 #include "listings/pages/ReminderCells.h"
 #include "listings/pages/RemindersPage.h"
 #include "listings/pages/SearchPage.h"
@@ -62,6 +64,12 @@ QByteArray ListingsPages::render(const QUrl &url) const
             },
             [&](const RemindAction &) { return clickHere(); },
             [&](const CancelReminderAction &) { return clickHere(); },
+            [&](const GridRequest &r) {
+                return fromStore([&](const ListingsStore &store) { return gridPage(store, r, m_context.guideDay(), now); });
+            },
+            [&](const ProgrammeRequest &r) {
+                return fromStore([&](const ListingsStore &store) { return programmePage(store, r, now, cells()); });
+            },
         },
         *request);
     return html.toUtf8();

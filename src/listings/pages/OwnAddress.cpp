@@ -16,6 +16,8 @@ const QString NowPath = u"now"_s;
 const QString RemindersPath = u"reminders"_s;
 const QString RemindPath = u"remind"_s;
 const QString CancelReminderPath = u"cancel-reminder"_s;
+const QString GridPath = u"grid"_s;
+const QString ProgrammePath = u"programme"_s;
 
 using Items = QList<std::pair<QString, QString>>;
 
@@ -61,6 +63,16 @@ public:
         bool ok = false;
         const qint64 value = m_values.take(key).toLongLong(&ok);
         m_whole = m_whole && ok;
+        return value;
+    }
+    // Not given: `absent`; given, a whole number of at least 1.
+    int count(const QString &key, int absent)
+    {
+        if (!m_values.contains(key))
+            return absent;
+        bool ok = false;
+        const int value = m_values.take(key).toInt(&ok);
+        m_whole = m_whole && ok && value >= 1;
         return value;
     }
     // Not given: an invalid date.
@@ -110,6 +122,17 @@ QUrl OwnAddress::of(const OwnRequest &request)
                                {{u"channel"_s, r.channel}, {u"start"_s, QString::number(r.start)}, {u"title"_s, r.title}});
             },
             [](const CancelReminderAction &r) { return address(CancelReminderPath, {{u"id"_s, QString::number(r.id)}}); },
+            [](const GridRequest &r) {
+                Items items;
+                if (r.day.isValid())
+                    items.append({u"day"_s, r.day.toString(Qt::ISODate)});
+                if (r.page > 1)
+                    items.append({u"page"_s, QString::number(r.page)});
+                return address(GridPath, items);
+            },
+            [](const ProgrammeRequest &r) {
+                return address(ProgrammePath, {{u"channel"_s, r.channel}, {u"start"_s, QString::number(r.start)}});
+            },
         },
         request);
 }
@@ -132,6 +155,14 @@ std::optional<OwnRequest> OwnAddress::parse(const QUrl &url)
         return values.done(RemindersRequest{});
     if (path == RemindPath)
         return values.done(RemindAction{values.required(u"channel"_s), values.number(u"start"_s), values.required(u"title"_s)});
+    if (path == GridPath) {
+        const QDate day = values.date(u"day"_s);
+        return values.done(GridRequest{day, values.count(u"page"_s, 1)});
+    }
+    if (path == ProgrammePath) {
+        const QString channel = values.required(u"channel"_s);
+        return values.done(ProgrammeRequest{channel, values.number(u"start"_s)});
+    }
     if (path == CancelReminderPath) {
         const qint64 id = values.number(u"id"_s);
         return id > 0 ? values.done(CancelReminderAction{id}) : std::nullopt;

@@ -61,8 +61,26 @@ struct CancelReminderAction
     bool operator==(const CancelReminderAction &) const = default;
 };
 
+// 节目表 (orvinta:grid?day=yyyy-mm-dd&page=n): channels down, the day across; no day is the guide
+// day, pages of GridPageSize channels counted from 1.
+struct GridRequest
+{
+    QDate day{};
+    int page = 1;
+    bool operator==(const GridRequest &) const = default;
+};
+
+// A programme's page (orvinta:programme?channel=…&start=…): a channel and a start stay the same
+// programme across imports, where a row's number does not.
+struct ProgrammeRequest
+{
+    QString channel{};
+    qint64 start = 0; // Unix seconds
+    bool operator==(const ProgrammeRequest &) const = default;
+};
+
 using OwnRequest = std::variant<AllChannelsRequest, ChannelDayRequest, SearchRequest, NowRequest, RemindersRequest,
-                                RemindAction, CancelReminderAction>;
+                                RemindAction, CancelReminderAction, GridRequest, ProgrammeRequest>;
 
 // One case for each kind of request, for std::visit: the compiler sees that none is missing.
 template <class... Cases>

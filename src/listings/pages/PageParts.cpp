@@ -10,6 +10,11 @@ namespace pagepart {
 
 QString page(const QString &title, const QString &body)
 {
+    return page(title, body, QString());
+}
+
+QString page(const QString &title, const QString &body, const QString &ownStyle)
+{
     static const QString policy =
         QStringLiteral("default-src 'none'; style-src 'unsafe-inline'; form-action %1:").arg(OwnScheme);
     static const QString style = QStringLiteral(
@@ -19,7 +24,7 @@ QString page(const QString &title, const QString &body)
         "td.time{white-space:nowrap;width:6em;color:#555} tr.now{background:#fff3c4;font-weight:bold}"
         ".cat{color:#777;font-size:.9em} .desc{color:#444;font-size:.9em} .note{color:#777}"
         "td.remind{white-space:nowrap;width:7em;text-align:right} .set{color:#a60}");
-    return pageShell(title, policy, style, body);
+    return pageShell(title, policy, style + ownStyle, body);
 }
 
 QString esc(const QString &text)
@@ -57,8 +62,8 @@ QString dayAndClock(qint64 seconds)
 
 QString menu()
 {
-    return QStringLiteral("<nav>%1 %2 %3 %4</nav>")
-        .arg(link(NowRequest{}, QStringLiteral("现在播出")), link(AllChannelsRequest{}, QStringLiteral("全部频道")),
+    return QStringLiteral("<nav>%1 %2 %3 %4 %5</nav>")
+        .arg(link(GridRequest{}, QStringLiteral("节目表")), link(NowRequest{}, QStringLiteral("现在播出")), link(AllChannelsRequest{}, QStringLiteral("全部频道")),
              link(SearchRequest{}, QStringLiteral("搜索节目")), link(RemindersRequest{}, QStringLiteral("我的提醒")));
 }
 
@@ -71,7 +76,7 @@ QString searchForm(const OwnRequest &action, const QString &value, const QString
 
 QString programmeRow(const ListingsStore::Programme &p, bool onAir, const QString &reminderCell)
 {
-    QString title = esc(p.title);
+    QString title = link(ProgrammeRequest{p.channel, p.start}, p.title);
     if (!p.subTitle.isEmpty())
         title += QStringLiteral(" · ") + esc(p.subTitle);
     QString extra;

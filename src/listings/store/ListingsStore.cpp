@@ -38,6 +38,9 @@ CREATE TABLE IF NOT EXISTS reminder(
   title TEXT NOT NULL, moved_from INTEGER, alerted INTEGER NOT NULL DEFAULT 0, UNIQUE(channel, start, title));
 )sql";
 
+// A title's other airings are looked up by title.
+const char *const AiringsSchema = "CREATE INDEX IF NOT EXISTS programme_title ON programme(title);";
+
 using Statement = SqlStatement;
 
 ListingsStore::Programme programmeFrom(const Statement &row)
@@ -85,7 +88,7 @@ bool ListingsStore::open(QString *error)
     }
     m_db = db;
     sqlite3_busy_timeout(m_db, BusyTimeoutMs);
-    if (!registerSearchTokenizer(m_db) || !exec(Schema)) {
+    if (!registerSearchTokenizer(m_db) || !exec(Schema) || !exec(AiringsSchema)) {
         if (error)
             *error = QStringLiteral("无法打开节目单数据库 %1：%2").arg(m_path, lastError());
         sqlite3_close_v2(m_db);
@@ -309,4 +312,26 @@ ReminderTable *ListingsStore::reminders()
     if (!m_reminders && m_db && exec(ReminderSchema))
         m_reminders.reset(new ReminderTable(m_db));
     return m_reminders.get();
+}
+
+std::optional<ListingsStore::Programme> ListingsStore::programmeAt(const QString &channel, qint64 start) const
+{
+    for (const Programme &p : programmes(channel, start, start + 1))
+        if (p.start == start)
+            return p;
+    return std::nullopt;
+}
+
+QList<ListingsStore::Programme> ListingsStore::airings(const QString &title, int limit) const
+{
+    QList<Programme> list;
+    Statement rows(prepare("SELECT " PROGRAMME_COLUMNS " FROM programme p LEFT JOIN channel c ON c.id = p.channel"
+                           " WHERE p.title = ?1 ORDER BY p.start, p.channel LIMIT ?2"));
+    if (!rows)
+        return list;
+    rows.bindAt(1, title);
+    rows.bindAt(2, qint64(limit));
+    while (rows.nextRow())
+        list.append(programmeFrom(rows));
+    return list;
 }

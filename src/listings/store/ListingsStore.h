@@ -94,6 +94,11 @@ public:
     // The user's reminders, in a table of this file; null while it cannot be made there.
     ReminderTable *reminders();
 
+    // The programme of a channel that starts at `start`, if the guide has it.
+    std::optional<Programme> programmeAt(const QString &channel, qint64 start) const;
+    // Every airing of a title in the guide, on any channel, by start; at most `limit`.
+    QList<Programme> airings(const QString &title, int limit) const;
+
 private:
     friend class StoreImport;
     bool exec(const char *sql) const;
