@@ -20,7 +20,9 @@ constexpr qint64 HalfHour = 1800;
 QString gridStyle()
 {
     QString style = QStringLiteral(
-        "body{margin:.5em 1em} table.grid{width:auto;border-collapse:separate;border-spacing:0}"
+        // The grid scrolls in a box of its own, so that the menu and the day's links stay in view.
+        "body{margin:.5em 1em} h1{margin:.2em 0} .scroll{overflow:auto;height:calc(100vh - 10em);min-height:12em;"
+        "border:1px solid #999} table.grid{width:auto;border-collapse:separate;border-spacing:0}"
         "table.grid td,table.grid th{padding:0;border-bottom:1px solid #ccc}"
         ".day{position:relative;width:240em;height:2.8em}"
         "thead th{position:sticky;top:0;z-index:2;background:#f2f2f2;height:1.6em}"
@@ -30,7 +32,9 @@ QString gridStyle()
         "thead th.ch{z-index:4;background:#f2f2f2}"
         ".h{position:absolute;top:.2em;padding-left:.2em;border-left:1px solid #999;font-size:.85em}"
         ".half{position:absolute;top:0;height:1.6em;border-left:1px dotted #bbb}"
-        ".h,.half{scroll-margin-left:11em}"
+        ".marks{position:relative;height:0;width:240em;margin-left:calc(10.8em + 1px)}"
+        // A target wider than the window lines up its start with the left edge.
+        ".marks span{position:absolute;top:0;height:1px;width:100vw;scroll-margin-left:11em;scroll-margin-top:30em}"
         "a.p{position:absolute;top:1px;bottom:1px;box-sizing:border-box;overflow:hidden;border:1px solid #fff;"
         "padding:0 .2em;color:#111;text-decoration:none;font-size:.85em;line-height:1.3em;background:#eee}"
         "a.p:focus{outline:3px solid #000;outline-offset:-3px;z-index:2}"
@@ -39,7 +43,7 @@ QString gridStyle()
         "padding:0 1px;margin-right:.2em}"
         ".nowline{position:absolute;top:0;bottom:0;width:2px;background:#d00;z-index:1}"
         ".pager a{margin-right:1em} .legend span{display:inline-block;padding:0 .4em;margin:0 .3em .2em 0;border:1px solid #aaa}"
-        "@media print{@page{size:landscape;margin:1cm} nav,.pager,.nowline{display:none}"
+        "@media print{@page{size:landscape;margin:1cm} .scroll{overflow:visible;height:auto;border:0} nav,.pager,.nowline,.marks{display:none}"
         "table.grid{width:100%} .day{width:auto} th.ch,thead th{position:static} thead{display:table-header-group}"
         "tbody+tbody{break-before:page} tr{break-inside:avoid} a.p{font-size:7pt}}");
     for (const Genre &genre : genres())
@@ -97,7 +101,9 @@ QString row(const ListingsStore::Channel &channel, const QList<ListingsStore::Pr
         .arg(link(channelPage, channel.name), cells);
 }
 
-QString hourHeader(const QDate &day, qint64 from, qint64 to)
+// The hour header, and the anchors every half hour in a line of their own above the table: a
+// target inside the sticky header scrolls the page by the header's place, not the time's.
+QString hourHeader(const QDate &day, qint64 from, qint64 to, QString *anchors)
 {
     QString marks;
     for (int half = 0; half < 48; ++half) {
@@ -105,10 +111,10 @@ QString hourHeader(const QDate &day, qint64 from, qint64 to)
         const qint64 at = QDateTime(day, time).toSecsSinceEpoch();
         if (at < from || at >= to)
             continue;
-        const QString id = QStringLiteral("t") + time.toString(QStringLiteral("HHmm"));
-        marks += half % 2 ? QStringLiteral("<span class=\"half\" id=\"%1\" style=\"left:%2\"></span>").arg(id, percent(at - from, to - from))
-                          : QStringLiteral("<span class=\"h\" id=\"%1\" style=\"left:%2\">%3</span>")
-                                .arg(id, percent(at - from, to - from), time.toString(QStringLiteral("HH:mm")));
+        const QString left = percent(at - from, to - from);
+        *anchors += QStringLiteral("<span id=\"t%1\" style=\"left:%2\"></span>").arg(time.toString(QStringLiteral("HHmm")), left);
+        marks += half % 2 ? QStringLiteral("<span class=\"half\" style=\"left:%1\"></span>").arg(left)
+                          : QStringLiteral("<span class=\"h\" style=\"left:%1\">%2</span>").arg(left, time.toString(QStringLiteral("HH:mm")));
     }
     return QStringLiteral("<thead><tr><th class=\"ch\" scope=\"col\">频道</th><th scope=\"col\"><div class=\"day\">%1</div></th></tr></thead>")
         .arg(marks);
@@ -175,12 +181,14 @@ QString gridPage(const ListingsStore &store, const GridRequest &request, const Q
     body += QStringLiteral("<p class=\"pager\">%1</p>").arg(pager) + legend();
 
     const bool today = QDateTime::fromSecsSinceEpoch(now).date() == day;
-    QString table = QStringLiteral("<table class=\"grid\">") + hourHeader(day, from, to);
+    QString anchors;
+    const QString header = hourHeader(day, from, to, &anchors);
+    QString table = QStringLiteral("<div class=\"scroll\"><div class=\"marks\" aria-hidden=\"true\">%1</div><table class=\"grid\">").arg(anchors) + header;
     for (qsizetype i = begin; i < end; ++i) {
         if ((i - begin) % SheetSize == 0)
             table += i == begin ? QStringLiteral("<tbody>") : QStringLiteral("</tbody><tbody>");
         table += row(channels[i], store.programmes(channels[i].id, from, to), from, to, now, today);
     }
-    table += QStringLiteral("</tbody></table>");
+    table += QStringLiteral("</tbody></table></div>");
     return page(title, body + table, gridStyle());
 }
