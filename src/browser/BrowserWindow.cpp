@@ -367,6 +367,7 @@ void BrowserWindow::createGuideMenu()
                        .toString(QUrl::FullyEncoded));
     });
     add(QStringLiteral("现在播出"), [this] { navigateTo(OwnAddress::of(NowRequest{}).toString(QUrl::FullyEncoded)); });
+    add(QStringLiteral("我的频道"), [this] { navigateTo(OwnAddress::of(MyChannelsRequest{}).toString(QUrl::FullyEncoded)); });
     add(QStringLiteral("全部频道"), [this] { navigateTo(OwnAddress::of(AllChannelsRequest{}).toString(QUrl::FullyEncoded)); });
     add(QStringLiteral("我的提醒"), [this] { navigateTo(OwnAddress::of(RemindersRequest{}).toString(QUrl::FullyEncoded)); });
     add(QStringLiteral("搜索节目…"), [this] {
@@ -382,7 +383,7 @@ void BrowserWindow::createGuideMenu()
     });
     add(QStringLiteral("立即更新"), [guide] { guide->updateNow(); });
 
-    // 提醒我 and 取消 on the guide's pages are the program's to carry out, never a page's request.
+    // 提醒我, 取消, ☆/★, 上移 and 下移 on the guide's pages are the program's to carry out, never a page's request.
     m_webView->setOwnActions(OwnAddress::actionPaths());
     connect(m_webView, &WebView::ownActionRequested, this, [this, guide](const QUrl &action) {
         showGuideStatus(guide->act(action));

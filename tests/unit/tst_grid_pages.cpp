@@ -54,7 +54,7 @@ QHash<QString, QString> cellsOf(const QString &html)
 // The channels of the grid's rows, in order.
 QStringList rowsOf(const QString &html)
 {
-    static const QRegularExpression row(uR"re(<th class="ch" scope="row"><a [^>]*>([^<]*)</a>)re"_s);
+    static const QRegularExpression row(uR"re(<th class="ch" scope="row">(?:<a class="fav"[^>]*>[^<]*</a>)?<a [^>]*>([^<]*)</a>)re"_s);
     QStringList rows;
     for (const QRegularExpressionMatch &m : row.globalMatch(html))
         rows << m.captured(1);
@@ -184,6 +184,56 @@ private slots:
         QCOMPARE(html.contains(u"accesskey=\"d\""_s), next);
         // A printed sheet for each ten channels.
         QCOMPARE(html.count(u"<tbody>"_s), (rows + 9) / 10);
+    }
+
+    // My channels: first on the grid, in the user's order, kept through re-imports, a restart, a
+    // new id for the same channel, and a source that drops a channel and brings it back.
+    void myChannelsAreKept()
+    {
+        const QString path = m_dir.filePath(u"mine.sqlite"_s);
+        auto store = storeOf(path, Guide, m_now);
+        QVERIFY(store);
+        QVERIFY(store->setFavourite(u"c10"_s, true));
+        QVERIFY(store->setFavourite(u"c2"_s, true));
+        QVERIFY(!store->setFavourite(u"nowhere"_s, true));
+        QCOMPARE(store->favourites(), (QStringList{u"c10"_s, u"c2"_s}));
+        QVERIFY(store->moveFavourite(u"c2"_s, -1));
+        QVERIFY(!store->moveFavourite(u"c2"_s, -1));
+        const QString grid = render(*store, OwnAddress::of(GridRequest{.day = m_day}));
+        QCOMPARE(rowsOf(grid), (QStringList{u"频道2"_s, u"频道10"_s, u"频道1"_s}));
+        QVERIFY(grid.contains(u"aria-label=\"移出我的频道：频道2\" title=\"移出我的频道：频道2\">★</a>"_s));
+        QVERIFY(grid.contains(u"aria-label=\"加入我的频道：频道1\" title=\"加入我的频道：频道1\">☆</a>"_s));
+        const QString mine = render(*store, OwnAddress::of(MyChannelsRequest{}));
+        QVERIFY(mine.indexOf(u">频道2</a>"_s) < mine.indexOf(u">频道10</a>"_s));
+        QVERIFY(mine.contains(u"orvinta:move-favourite?channel=c10&amp;by=-1"_s));
+
+        auto reimport = [&](const QByteArray &guide) {
+            QBuffer file;
+            file.setData(guide);
+            file.open(QIODevice::ReadOnly);
+            ListingsStore::Source source;
+            source.address = u"test"_s;
+            return importListings(file, *store, source, m_now).ok;
+        };
+        QVERIFY(reimport(Guide));
+        QCOMPARE(store->favourites(), (QStringList{u"c2"_s, u"c10"_s}));
+        store.reset();
+        store = std::make_unique<ListingsStore>(path);
+        QVERIFY(store->open());
+        QCOMPARE(store->favourites(), (QStringList{u"c2"_s, u"c10"_s}));
+        // 频道10 comes under a new id, 频道2 is gone for a while and comes back.
+        QByteArray renamed = Guide;
+        renamed.replace("channel=\"c10\"", "channel=\"new10\"").replace("id=\"c10\"", "id=\"new10\"");
+        QByteArray without = renamed;
+        without.replace("<channel id=\"c2\"><display-name>频道2</display-name></channel>", "");
+        QVERIFY(reimport(without));
+        QCOMPARE(store->favourites(), QStringList{u"new10"_s});
+        QVERIFY(reimport(renamed));
+        QCOMPARE(store->favourites(), (QStringList{u"c2"_s, u"new10"_s}));
+        QVERIFY(store->moveFavourite(u"new10"_s, -1));
+        QCOMPARE(store->favourites(), (QStringList{u"new10"_s, u"c2"_s}));
+        QVERIFY(store->setFavourite(u"new10"_s, false));
+        QCOMPARE(store->favourites(), QStringList{u"c2"_s});
     }
 
     void anchor_data()

@@ -42,6 +42,11 @@ void TestOwnAddress::readBackAsBuilt_data()
     QTest::newRow("grid, guide day") << OwnRequest(GridRequest{});
     QTest::newRow("grid, a day and page") << OwnRequest(GridRequest{QDate(2026, 12, 13), 3});
     QTest::newRow("programme") << OwnRequest(ProgrammeRequest{u"cctv5+.cn"_s, 1797166800});
+    QTest::newRow("my channels") << OwnRequest(MyChannelsRequest{});
+    QTest::newRow("favourite on") << OwnRequest(FavouriteAction{u"a&b+c"_s, true});
+    QTest::newRow("favourite off") << OwnRequest(FavouriteAction{u"cctv5.cn"_s, false});
+    QTest::newRow("move up") << OwnRequest(MoveFavouriteAction{u"cctv5.cn"_s, -1});
+    QTest::newRow("move down") << OwnRequest(MoveFavouriteAction{u"cctv5.cn"_s, 1});
 }
 
 void TestOwnAddress::readBackAsBuilt()
@@ -85,6 +90,9 @@ void TestOwnAddress::refused_data()
     QTest::newRow("grid with a bad day") << "orvinta:grid?day=2026-13-01";
     QTest::newRow("programme without start") << "orvinta:programme?channel=a";
     QTest::newRow("programme without channel") << "orvinta:programme?start=1";
+    QTest::newRow("favourite neither on nor off") << "orvinta:favourite?channel=a&on=yes";
+    QTest::newRow("favourite without channel") << "orvinta:favourite?on=1";
+    QTest::newRow("move by two") << "orvinta:move-favourite?channel=a&by=2";
 }
 
 void TestOwnAddress::refused()
@@ -113,9 +121,11 @@ void TestOwnAddress::aFormsPlusIsASpace()
 // The web view hands over a click on the paths it is given: they are those of the actions.
 void TestOwnAddress::actionsAreWhatTheWebViewHandsOver()
 {
-    const QList<OwnRequest> actions = {RemindAction{u"c"_s, 1, u"t"_s}, CancelReminderAction{1}};
+    const QList<OwnRequest> actions = {RemindAction{u"c"_s, 1, u"t"_s}, CancelReminderAction{1}, FavouriteAction{u"c"_s},
+                                       MoveFavouriteAction{u"c"_s}};
     const QList<OwnRequest> pages = {AllChannelsRequest{}, ChannelDayRequest{.channel = u"c"_s}, SearchRequest{},
-                                     NowRequest{}, RemindersRequest{}};
+                                     NowRequest{}, RemindersRequest{}, GridRequest{}, ProgrammeRequest{u"c"_s, 1},
+                                     MyChannelsRequest{}};
     QStringList paths;
     for (const OwnRequest &action : actions) {
         QVERIFY(OwnAddress::isAction(action));

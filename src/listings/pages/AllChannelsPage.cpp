@@ -5,7 +5,8 @@
 
 using namespace pagepart;
 
-QString allChannelsPage(const ListingsStore &store, const AllChannelsRequest &request, const QDate &guideDay)
+QString allChannelsPage(const ListingsStore &store, const AllChannelsRequest &request, const QDate &guideDay,
+                        const QStringList &favourites)
 {
     const QList<ListingsStore::Channel> channels = store.channels();
     const QString &filter = request.filter;
@@ -24,7 +25,7 @@ QString allChannelsPage(const ListingsStore &store, const AllChannelsRequest &re
         }
         ++shown;
         list += QStringLiteral("<li>%1 <span class=\"note\">%2 个节目</span></li>")
-                    .arg(link(ChannelDayRequest{.channel = channel.id, .day = guideDay}, channel.name), QString::number(channel.programmes));
+                    .arg(favouriteToggle(channel.id, channel.name, favourites.contains(channel.id)) + link(ChannelDayRequest{.channel = channel.id, .day = guideDay}, channel.name), QString::number(channel.programmes));
     }
     body += QStringLiteral("<p class=\"note\">%1 个频道</p><ul>%2</ul>").arg(QString::number(shown), list);
     return page(QStringLiteral("全部频道"), body);

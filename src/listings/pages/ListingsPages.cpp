@@ -3,6 +3,7 @@
 #include "listings/pages/AllChannelsPage.h"
 #include "listings/pages/ChannelDayPage.h"
 #include "listings/pages/GridPage.h"
+#include "listings/pages/MyChannelsPage.h"
 #include "listings/pages/NowPage.h"
 #include "listings/pages/OwnAddress.h"
 #include "listings/pages/PageParts.h"
@@ -43,7 +44,7 @@ QByteArray ListingsPages::render(const QUrl &url) const
     const QString html = std::visit(
         OwnRequestCases{
             [&](const AllChannelsRequest &r) {
-                return fromStore([&](const ListingsStore &store) { return allChannelsPage(store, r, m_context.guideDay()); });
+                return fromStore([&](const ListingsStore &store) { return allChannelsPage(store, r, m_context.guideDay(), store.favourites()); });
             },
             [&](const ChannelDayRequest &r) {
                 return fromStore([&](const ListingsStore &store) {
@@ -55,8 +56,11 @@ QByteArray ListingsPages::render(const QUrl &url) const
             },
             [&](const NowRequest &) {
                 return fromStore([&](const ListingsStore &store) {
-                    const QStringList panelChannels = m_context.panelChannels ? m_context.panelChannels(store) : QStringList();
-                    return nowPage(store.nowAndNext(now), panelChannels, now, cells());
+                    // My channels first, then the panel's.
+                    const QStringList favourites = store.favourites();
+                    const QStringList panelChannels =
+                        favourites + (m_context.panelChannels ? m_context.panelChannels(store) : QStringList());
+                    return nowPage(store.nowAndNext(now), panelChannels, now, cells(), favourites);
                 });
             },
             [&](const RemindersRequest &) {
@@ -65,8 +69,17 @@ QByteArray ListingsPages::render(const QUrl &url) const
             [&](const RemindAction &) { return clickHere(); },
             [&](const CancelReminderAction &) { return clickHere(); },
             [&](const GridRequest &r) {
-                return fromStore([&](const ListingsStore &store) { return gridPage(store, r, m_context.guideDay(), now); });
+                return fromStore([&](const ListingsStore &store) {
+                    return gridPage(store, r, m_context.guideDay(), now, store.favourites());
+                });
             },
+            [&](const MyChannelsRequest &) {
+                return fromStore([&](const ListingsStore &store) {
+                    return myChannelsPage(store, store.favourites(), m_context.guideDay(), now);
+                });
+            },
+            [&](const FavouriteAction &) { return clickHere(); },
+            [&](const MoveFavouriteAction &) { return clickHere(); },
             [&](const ProgrammeRequest &r) {
                 return fromStore([&](const ListingsStore &store) { return programmePage(store, r, now, cells()); });
             },

@@ -18,6 +18,9 @@ const QString RemindPath = u"remind"_s;
 const QString CancelReminderPath = u"cancel-reminder"_s;
 const QString GridPath = u"grid"_s;
 const QString ProgrammePath = u"programme"_s;
+const QString MyChannelsPath = u"my-channels"_s;
+const QString FavouritePath = u"favourite"_s;
+const QString MoveFavouritePath = u"move-favourite"_s;
 
 using Items = QList<std::pair<QString, QString>>;
 
@@ -133,6 +136,13 @@ QUrl OwnAddress::of(const OwnRequest &request)
             [](const ProgrammeRequest &r) {
                 return address(ProgrammePath, {{u"channel"_s, r.channel}, {u"start"_s, QString::number(r.start)}});
             },
+            [](const MyChannelsRequest &) { return address(MyChannelsPath); },
+            [](const FavouriteAction &r) {
+                return address(FavouritePath, {{u"channel"_s, r.channel}, {u"on"_s, r.on ? u"1"_s : u"0"_s}});
+            },
+            [](const MoveFavouriteAction &r) {
+                return address(MoveFavouritePath, {{u"channel"_s, r.channel}, {u"by"_s, r.by < 0 ? u"-1"_s : u"1"_s}});
+            },
         },
         request);
 }
@@ -163,6 +173,18 @@ std::optional<OwnRequest> OwnAddress::parse(const QUrl &url)
         const QString channel = values.required(u"channel"_s);
         return values.done(ProgrammeRequest{channel, values.number(u"start"_s)});
     }
+    if (path == MyChannelsPath)
+        return values.done(MyChannelsRequest{});
+    if (path == FavouritePath) {
+        const QString channel = values.required(u"channel"_s);
+        const QString on = values.required(u"on"_s);
+        return on == u"1" || on == u"0" ? values.done(FavouriteAction{channel, on == u"1"}) : std::nullopt;
+    }
+    if (path == MoveFavouritePath) {
+        const QString channel = values.required(u"channel"_s);
+        const QString by = values.required(u"by"_s);
+        return by == u"1" || by == u"-1" ? values.done(MoveFavouriteAction{channel, by.toInt()}) : std::nullopt;
+    }
     if (path == CancelReminderPath) {
         const qint64 id = values.number(u"id"_s);
         return id > 0 ? values.done(CancelReminderAction{id}) : std::nullopt;
@@ -172,10 +194,11 @@ std::optional<OwnRequest> OwnAddress::parse(const QUrl &url)
 
 QStringList OwnAddress::actionPaths()
 {
-    return {RemindPath, CancelReminderPath};
+    return {RemindPath, CancelReminderPath, FavouritePath, MoveFavouritePath};
 }
 
 bool OwnAddress::isAction(const OwnRequest &request)
 {
-    return std::holds_alternative<RemindAction>(request) || std::holds_alternative<CancelReminderAction>(request);
+    return std::holds_alternative<RemindAction>(request) || std::holds_alternative<CancelReminderAction>(request)
+        || std::holds_alternative<FavouriteAction>(request) || std::holds_alternative<MoveFavouriteAction>(request);
 }

@@ -79,8 +79,32 @@ struct ProgrammeRequest
     bool operator==(const ProgrammeRequest &) const = default;
 };
 
+// 我的频道 (orvinta:my-channels).
+struct MyChannelsRequest
+{
+    bool operator==(const MyChannelsRequest &) const = default;
+};
+
+// ☆ or ★ beside a channel (orvinta:favourite?channel=…&on=1|0): adds it to my channels or
+// takes it off.
+struct FavouriteAction
+{
+    QString channel{};
+    bool on = true;
+    bool operator==(const FavouriteAction &) const = default;
+};
+
+// 上移 or 下移 on 我的频道 (orvinta:move-favourite?channel=…&by=-1|1).
+struct MoveFavouriteAction
+{
+    QString channel{};
+    int by = 1;
+    bool operator==(const MoveFavouriteAction &) const = default;
+};
+
 using OwnRequest = std::variant<AllChannelsRequest, ChannelDayRequest, SearchRequest, NowRequest, RemindersRequest,
-                                RemindAction, CancelReminderAction, GridRequest, ProgrammeRequest>;
+                                RemindAction, CancelReminderAction, GridRequest, ProgrammeRequest, MyChannelsRequest,
+                                FavouriteAction, MoveFavouriteAction>;
 
 // One case for each kind of request, for std::visit: the compiler sees that none is missing.
 template <class... Cases>

@@ -23,7 +23,8 @@ QString page(const QString &title, const QString &body, const QString &ownStyle)
         "table{border-collapse:collapse;width:100%} td{padding:.25em .5em;vertical-align:top;border-bottom:1px solid #ddd}"
         "td.time{white-space:nowrap;width:6em;color:#555} tr.now{background:#fff3c4;font-weight:bold}"
         ".cat{color:#777;font-size:.9em} .desc{color:#444;font-size:.9em} .note{color:#777}"
-        "td.remind{white-space:nowrap;width:7em;text-align:right} .set{color:#a60}");
+        "td.remind{white-space:nowrap;width:7em;text-align:right} .set{color:#a60}"
+        "a.fav{text-decoration:none;color:#c80;margin-right:.3em}");
     return pageShell(title, policy, style + ownStyle, body);
 }
 
@@ -62,8 +63,9 @@ QString dayAndClock(qint64 seconds)
 
 QString menu()
 {
-    return QStringLiteral("<nav>%1 %2 %3 %4 %5</nav>")
-        .arg(link(GridRequest{}, QStringLiteral("节目表")), link(NowRequest{}, QStringLiteral("现在播出")), link(AllChannelsRequest{}, QStringLiteral("全部频道")),
+    return QStringLiteral("<nav>%1 %2 %3 %4 %5 %6</nav>")
+        .arg(link(GridRequest{}, QStringLiteral("节目表")), link(NowRequest{}, QStringLiteral("现在播出")),
+             link(MyChannelsRequest{}, QStringLiteral("我的频道")), link(AllChannelsRequest{}, QStringLiteral("全部频道")),
              link(SearchRequest{}, QStringLiteral("搜索节目")), link(RemindersRequest{}, QStringLiteral("我的提醒")));
 }
 
@@ -87,6 +89,14 @@ QString programmeRow(const ListingsStore::Programme &p, bool onAir, const QStrin
     const QString time = p.stop ? clock(p.start) + QStringLiteral("–") + clock(*p.stop) : clock(p.start);
     return QStringLiteral("<tr%1><td class=\"time\">%2</td><td>%3%4</td><td class=\"remind\">%5</td></tr>")
         .arg(onAir ? QStringLiteral(" class=\"now\"") : QString(), time, title, extra, reminderCell);
+}
+
+QString favouriteToggle(const QString &channel, const QString &name, bool on)
+{
+    const QString label = (on ? QStringLiteral("移出我的频道：") : QStringLiteral("加入我的频道：")) + name;
+    return QStringLiteral("<a class=\"fav\" href=\"%1\" aria-label=\"%2\" title=\"%2\">%3</a>")
+        .arg(esc(QString::fromUtf8(OwnAddress::of(FavouriteAction{channel, !on}).toEncoded())), esc(label),
+             on ? QStringLiteral("★") : QStringLiteral("☆"));
 }
 
 QString noListingsYet()

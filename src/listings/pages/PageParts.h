@@ -28,6 +28,8 @@ QString menu();
 // The form whose one field, q, asks the page of `action` again.
 QString searchForm(const OwnRequest &action, const QString &value, const QString &button);
 QString programmeRow(const ListingsStore::Programme &programme, bool onAir, const QString &reminderCell);
+// ☆ that adds a channel to my channels, or ★ that takes it off, named for screen readers.
+QString favouriteToggle(const QString &channel, const QString &name, bool on);
 // What the pages say while the guide has no channel.
 QString noListingsYet();
 
