@@ -43,5 +43,6 @@ QString myChannelsPage(const ListingsStore &store, const QStringList &favourites
                          moves);
     }
     body += QStringLiteral("</table>");
-    return page(QStringLiteral("我的频道"), body);
+    // 上移 and 下移 beside the name, not across the window.
+    return page(QStringLiteral("我的频道"), body, QStringLiteral("table{width:auto} td.remind{text-align:left;padding-left:2em}"));
 }
