@@ -167,6 +167,24 @@ int main(int argc, char *argv[])
     double nowWorst = 0;
     medianMs(5, [&](int) { pages.render(OwnAddress::of(NowRequest{})); }, &nowWorst);
     out[QStringLiteral("now_page_ms")] = nowWorst;
+    // 节目表: a page of 40 channels over the whole day, each page of channels in turn.
+    const int gridPages = std::max(1, int(channels.size() / 40));
+    out[QStringLiteral("grid_page_ms")] = medianMs(20, [&](int i) {
+        pages.render(OwnAddress::of(GridRequest{day, 1 + i % gridPages}));
+    }, &worst);
+    out[QStringLiteral("grid_page_worst_ms")] = worst;
+    // A programme's page with its title's other airings: one at noon on each of 50 channels.
+    QList<ProgrammeRequest> programmes;
+    const qint64 noon = day.startOfDay().toSecsSinceEpoch() + 12 * 3600;
+    for (qsizetype i = 0; i < std::min<qsizetype>(50, channels.size()); ++i)
+        for (const auto &p : store.programmes(channels[i].id, noon, noon + 1))
+            programmes.append({p.channel, p.start});
+    if (!programmes.isEmpty()) {
+        out[QStringLiteral("programme_page_ms")] = medianMs(int(programmes.size()), [&](int i) {
+            pages.render(OwnAddress::of(programmes[i % programmes.size()]));
+        }, &worst);
+        out[QStringLiteral("programme_page_worst_ms")] = worst;
+    }
     const QStringList queries[] = {{QStringLiteral("球"), QStringLiteral("新"), QStringLiteral("剧")},
                                    {QStringLiteral("足球"), QStringLiteral("新闻"), QStringLiteral("天气")},
                                    {QStringLiteral("足球之夜"), QStringLiteral("天气预报"), QStringLiteral("没有这个节目")}};

@@ -86,6 +86,12 @@ def main():
             f"{f['ui_page_worst_ms']:.1f}")
         row(f"a channel's day page, {n} stored (ms, median; slowest)",
             f"{f['day_page_ms']:.2f}; {f['day_page_worst_ms']:.2f}", "≤ 5 ms")
+        if "grid_page_ms" in f:
+            row(f"节目表: a page of 40 channels × one day, {n} stored (ms, median; slowest)",
+                f"{f['grid_page_ms']:.1f}; {f['grid_page_worst_ms']:.1f}", "≤ 20 ms")
+        if "programme_page_ms" in f:
+            row(f"a programme's page with its other airings, {n} stored (ms, median; slowest)",
+                f"{f['programme_page_ms']:.2f}; {f['programme_page_worst_ms']:.2f}", "≤ 10 ms")
         for key, label in (("search_1_char_ms", "one character"), ("search_2_chars_ms", "two characters"),
                            ("search_3plus_chars_ms", "three or more")):
             row(f"search page, {label}, {n} stored (ms, slowest query)", f"{f[key]:.1f}", "≤ 50 ms")

@@ -2,7 +2,9 @@
 
 #include "browser/BrowserStatusBar.h"
 #include "browser/ListingsSourcesDialog.h"
+#include "guides/GuideDay.h"
 #include "listings/Listings.h"
+#include "listings/pages/GridPage.h"
 #include "listings/pages/OwnAddress.h"
 #include "listings/pages/OwnScheme.h"
 #include "platform/AppServices.h"
@@ -29,7 +31,12 @@ ListingsMenu::ListingsMenu(Listings &listings, const AppServices &services, QMen
         action->setObjectName(caption);
         connect(action, &QAction::triggered, this, std::move(operation));
     };
+    // The grid opens scrolled to the present moment, or to the evening of another day.
+    add(QStringLiteral("节目表"), [this] {
+        open(gridAddress(GridRequest{}, m_services.guideDay.date(), m_services.clock.now().toSecsSinceEpoch()));
+    });
     add(QStringLiteral("现在播出"), [this] { open(OwnAddress::of(NowRequest{})); });
+    add(QStringLiteral("我的频道"), [this] { open(OwnAddress::of(MyChannelsRequest{})); });
     add(QStringLiteral("全部频道"), [this] { open(OwnAddress::of(AllChannelsRequest{})); });
     add(QStringLiteral("我的提醒"), [this] { open(OwnAddress::of(RemindersRequest{})); });
     add(QStringLiteral("搜索节目…"), [this] { searchProgrammes(); });

@@ -153,6 +153,21 @@ QString Listings::act(const QUrl &url)
         m_updater.applySourceList(m_sources.list());
         return join ? QStringLiteral("频道已合并。") : QStringLiteral("频道已拆开。");
     }
+    const std::optional<OwnRequest> asked = OwnAddress::parse(url);
+    if (asked && (std::holds_alternative<FavouriteAction>(*asked) || std::holds_alternative<MoveFavouriteAction>(*asked))) {
+        ListingsStore *guide = store();
+        if (!guide)
+            return QStringLiteral("无法改动我的频道：节目单数据库打不开。");
+        if (const auto *favourite = std::get_if<FavouriteAction>(&*asked)) {
+            const std::optional<ListingsStore::Channel> channel = guide->channel(favourite->channel);
+            if (!channel || !guide->setFavourite(favourite->channel, favourite->on))
+                return QStringLiteral("无法改动我的频道。");
+            return (favourite->on ? QStringLiteral("已把“%1”加入我的频道。") : QStringLiteral("已把“%1”移出我的频道。"))
+                .arg(channel->name);
+        }
+        const auto &move = std::get<MoveFavouriteAction>(*asked);
+        return guide->moveFavourite(move.channel, move.by) ? QStringLiteral("已调整我的频道的顺序。") : QString();
+    }
     ReminderTable *table = reminders();
     if (!table)
         return QStringLiteral("无法设提醒：节目单数据库打不开。");

@@ -252,8 +252,8 @@ private:
     }
 
     // The guide is imported at start; 现在播出 through 输入网址…; then into the page from the
-    // address box with Tab, past the four links of the page's menu and the channel's name, to
-    // the 提醒我 of 足球之夜.
+    // address box with Tab, past the six links of the page's menu, the channel's name and its ☆,
+    // and the titles of the programme on air and the next, to the 提醒我 of 足球之夜.
     bool setReminderOnTheNowPage()
     {
         ListingsStore store(m_dir->file(QStringLiteral("guide.sqlite")));
@@ -266,7 +266,7 @@ private:
             return fail("现在播出 did not open");
         xdesktop::focus(*browser);
         xdesktop::keys({QStringLiteral("ctrl+l")});
-        xdesktop::keys(repeat(QStringLiteral("Tab"), 8));
+        xdesktop::keys(repeat(QStringLiteral("Tab"), 13));
         xdesktop::keys({Return});
         if (!xdesktop::waitUntil([&] { return store.reminders() && store.reminders()->all().size() == 1; }, 20000))
             return fail("提醒我 set no reminder");

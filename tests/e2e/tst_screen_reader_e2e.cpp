@@ -96,7 +96,7 @@ void TestScreenReaderEndToEnd::readsThePageAndFollowsALink_data()
                               << QStringList{"明天的节目", "体育频道"} << "entry" << "Browser - 明天节目"
                               << "/tomorrow.html";
     QTest::newRow("program page") << "orvinta:channels" << "全部频道" << "全部频道" << "还没有节目单。"
-                                  << QStringList{"搜索节目", "现在播出", "全部频道", "我的提醒"} << "entry"
+                                  << QStringList{"搜索节目", "节目表", "现在播出", "我的频道", "全部频道", "我的提醒"} << "entry"
                                   << "Browser - 搜索节目" << QString();
 }
 

@@ -72,6 +72,9 @@ private slots:
         QTest::newRow("channel") << OwnAddress::of(ChannelDayRequest{.channel = QStringLiteral("cctv5+.cn"), .day = m_day});
         QTest::newRow("search") << OwnAddress::of(SearchRequest{QStringLiteral("足球")});
         QTest::newRow("search for markup") << OwnAddress::of(SearchRequest{QStringLiteral("<script>")});
+        QTest::newRow("grid") << OwnAddress::of(GridRequest{.day = m_day});
+        QTest::newRow("programme") << OwnAddress::of(ProgrammeRequest{
+            QStringLiteral("cctv5+.cn"), QDateTime(m_day, QTime(10, 0), QTimeZone("Asia/Shanghai")).toSecsSinceEpoch()});
         QTest::newRow("unknown") << QUrl(QStringLiteral("orvinta:nothing?<x>"));
     }
     void pagesAreInert()
@@ -233,8 +236,8 @@ private slots:
         const QString html = QString::fromUtf8(pages.render(OwnAddress::of(NowRequest{})));
         // The panel's channels first; on air with how far it has run, and what comes next.
         QVERIFY(html.indexOf(QStringLiteral("新闻台")) < html.indexOf(QStringLiteral("CCTV-5+")));
-        QVERIFY(html.contains(QStringLiteral("足球新闻 <span class=\"note\">10:00–11:00</span><br><progress max=\"100\" value=\"50\">")));
-        QVERIFY(html.contains(QStringLiteral("<span class=\"note\">11:00</span> 篮球")));
+        QVERIFY(html.contains(QStringLiteral("足球新闻</a> <span class=\"note\">10:00–11:00</span><br><progress max=\"100\" value=\"50\">")));
+        QVERIFY(html.contains(QStringLiteral("<span class=\"note\">11:00</span> <a href=\"orvinta:programme?channel=cctv5%2B.cn&amp;start=")));
         // It is out of date when the first of them ends.
         QCOMPARE(nowPageExpiry(m_store->nowAndNext(m_now)).value_or(0),
                  QDateTime(QDate(2026, 12, 13), QTime(11, 0), QTimeZone("Asia/Shanghai")).toSecsSinceEpoch());

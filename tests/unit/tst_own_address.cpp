@@ -42,6 +42,14 @@ void TestOwnAddress::readBackAsBuilt_data()
     QTest::newRow("channels, joining") << OwnRequest(AllChannelsRequest{.joinTo = u"cctv5+.cn"_s});
     QTest::newRow("join") << OwnRequest(JoinChannelsAction{u"cctv5+.cn"_s, u"a&b=c"_s});
     QTest::newRow("split") << OwnRequest(SplitChannelAction{u"cctv1"_s, u"https://epg.example.cn/g.xml?x=1&y=2"_s, u"CCTV 1"_s});
+    QTest::newRow("grid, guide day") << OwnRequest(GridRequest{});
+    QTest::newRow("grid, a day and page") << OwnRequest(GridRequest{QDate(2026, 12, 13), 3});
+    QTest::newRow("programme") << OwnRequest(ProgrammeRequest{u"cctv5+.cn"_s, 1797166800});
+    QTest::newRow("my channels") << OwnRequest(MyChannelsRequest{});
+    QTest::newRow("favourite on") << OwnRequest(FavouriteAction{u"a&b+c"_s, true});
+    QTest::newRow("favourite off") << OwnRequest(FavouriteAction{u"cctv5.cn"_s, false});
+    QTest::newRow("move up") << OwnRequest(MoveFavouriteAction{u"cctv5.cn"_s, -1});
+    QTest::newRow("move down") << OwnRequest(MoveFavouriteAction{u"cctv5.cn"_s, 1});
 }
 
 void TestOwnAddress::readBackAsBuilt()
@@ -80,6 +88,14 @@ void TestOwnAddress::refused_data()
     QTest::newRow("cancel of no row") << "orvinta:cancel-reminder?id=0";
     QTest::newRow("cancel of a negative row") << "orvinta:cancel-reminder?id=-3";
     QTest::newRow("cancel of a list") << "orvinta:cancel-reminder?id=1,2";
+    QTest::newRow("grid page 0") << "orvinta:grid?page=0";
+    QTest::newRow("grid page in words") << "orvinta:grid?page=next";
+    QTest::newRow("grid with a bad day") << "orvinta:grid?day=2026-13-01";
+    QTest::newRow("programme without start") << "orvinta:programme?channel=a";
+    QTest::newRow("programme without channel") << "orvinta:programme?start=1";
+    QTest::newRow("favourite neither on nor off") << "orvinta:favourite?channel=a&on=yes";
+    QTest::newRow("favourite without channel") << "orvinta:favourite?on=1";
+    QTest::newRow("move by two") << "orvinta:move-favourite?channel=a&by=2";
 }
 
 void TestOwnAddress::refused()
@@ -109,9 +125,11 @@ void TestOwnAddress::aFormsPlusIsASpace()
 void TestOwnAddress::actionsAreWhatTheWebViewHandsOver()
 {
     const QList<OwnRequest> actions = {RemindAction{u"c"_s, 1, u"t"_s}, CancelReminderAction{1},
-                                       JoinChannelsAction{u"c"_s, u"d"_s}, SplitChannelAction{u"c"_s, u"s"_s, u"i"_s}};
+                                       JoinChannelsAction{u"c"_s, u"d"_s}, SplitChannelAction{u"c"_s, u"s"_s, u"i"_s},
+                                       FavouriteAction{u"c"_s}, MoveFavouriteAction{u"c"_s}};
     const QList<OwnRequest> pages = {AllChannelsRequest{}, ChannelDayRequest{.channel = u"c"_s}, SearchRequest{},
-                                     NowRequest{}, RemindersRequest{}};
+                                     NowRequest{}, RemindersRequest{}, GridRequest{}, ProgrammeRequest{u"c"_s, 1},
+                                     MyChannelsRequest{}};
     QStringList paths;
     for (const OwnRequest &action : actions) {
         QVERIFY(OwnAddress::isAction(action));

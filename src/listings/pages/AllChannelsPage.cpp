@@ -7,7 +7,8 @@
 
 using namespace pagepart;
 
-QString allChannelsPage(const ListingsStore &store, const AllChannelsRequest &request, const QDate &guideDay)
+QString allChannelsPage(const ListingsStore &store, const AllChannelsRequest &request, const QDate &guideDay,
+                        const QStringList &favourites)
 {
     const QList<ListingsStore::Channel> channels = store.channels();
     const QString &filter = request.filter;
@@ -42,7 +43,9 @@ QString allChannelsPage(const ListingsStore &store, const AllChannelsRequest &re
             : channel.id == joining->id ? QString()
                                         : link(JoinChannelsAction{joining->id, channel.id}, QStringLiteral("并入“%1”").arg(joining->name));
         list += QStringLiteral("<li>%1 <span class=\"note\">%2 个节目</span> <span class=\"note\">来源：%3</span> %4</li>")
-                    .arg(link(ChannelDayRequest{.channel = channel.id, .day = guideDay}, channel.name), QString::number(channel.programmes),
+                    .arg(favouriteToggle(channel.id, channel.name, favourites.contains(channel.id))
+                             + link(ChannelDayRequest{.channel = channel.id, .day = guideDay}, channel.name),
+                         QString::number(channel.programmes),
                          from.join(QStringLiteral("、")), choice);
     }
     body += QStringLiteral("<p class=\"note\">%1 个频道</p><ul>%2</ul>").arg(QString::number(shown), list);

@@ -2,9 +2,12 @@
 
 #include "listings/pages/AllChannelsPage.h"
 #include "listings/pages/ChannelDayPage.h"
+#include "listings/pages/GridPage.h"
+#include "listings/pages/MyChannelsPage.h"
 #include "listings/pages/NowPage.h"
 #include "listings/pages/OwnAddress.h"
 #include "listings/pages/PageParts.h"
+#include "listings/pages/ProgrammePage.h"
 #include "listings/pages/ReminderCells.h"
 #include "listings/pages/RemindersPage.h"
 #include "listings/pages/SearchPage.h"
@@ -41,7 +44,7 @@ QByteArray ListingsPages::render(const QUrl &url) const
     const QString html = std::visit(
         OwnRequestCases{
             [&](const AllChannelsRequest &r) {
-                return fromStore([&](const ListingsStore &store) { return allChannelsPage(store, r, m_context.guideDay()); });
+                return fromStore([&](const ListingsStore &store) { return allChannelsPage(store, r, m_context.guideDay(), store.favourites()); });
             },
             [&](const ChannelDayRequest &r) {
                 return fromStore([&](const ListingsStore &store) {
@@ -53,8 +56,11 @@ QByteArray ListingsPages::render(const QUrl &url) const
             },
             [&](const NowRequest &) {
                 return fromStore([&](const ListingsStore &store) {
-                    const QStringList panelChannels = m_context.panelChannels ? m_context.panelChannels(store) : QStringList();
-                    return nowPage(store.nowAndNext(now), panelChannels, now, cells());
+                    // My channels first, then the panel's.
+                    const QStringList favourites = store.favourites();
+                    const QStringList panelChannels =
+                        favourites + (m_context.panelChannels ? m_context.panelChannels(store) : QStringList());
+                    return nowPage(store.nowAndNext(now), panelChannels, now, cells(), favourites);
                 });
             },
             [&](const RemindersRequest &) {
@@ -64,6 +70,21 @@ QByteArray ListingsPages::render(const QUrl &url) const
             [&](const CancelReminderAction &) { return clickHere(); },
             [&](const JoinChannelsAction &) { return clickHere(); },
             [&](const SplitChannelAction &) { return clickHere(); },
+            [&](const GridRequest &r) {
+                return fromStore([&](const ListingsStore &store) {
+                    return gridPage(store, r, m_context.guideDay(), now, store.favourites());
+                });
+            },
+            [&](const MyChannelsRequest &) {
+                return fromStore([&](const ListingsStore &store) {
+                    return myChannelsPage(store, store.favourites(), m_context.guideDay(), now);
+                });
+            },
+            [&](const FavouriteAction &) { return clickHere(); },
+            [&](const MoveFavouriteAction &) { return clickHere(); },
+            [&](const ProgrammeRequest &r) {
+                return fromStore([&](const ListingsStore &store) { return programmePage(store, r, now, cells()); });
+            },
         },
         *request);
     return html.toUtf8();

@@ -10,7 +10,7 @@
 using namespace pagepart;
 
 QString nowPage(QList<ListingsStore::NowAndNext> rows, const QStringList &panelChannels, qint64 now,
-                const ReminderCells &reminders)
+                const ReminderCells &reminders, const QStringList &favourites)
 {
     QString body = menu() + QStringLiteral("<h1>现在播出</h1><p class=\"note\">%1</p>").arg(esc(dayAndClock(now)));
     if (rows.isEmpty())
@@ -27,14 +27,17 @@ QString nowPage(QList<ListingsStore::NowAndNext> rows, const QStringList &panelC
             const qint64 stop = row.onAir->stop.value_or(now);
             const int percent = stop > row.onAir->start ? int((now - row.onAir->start) * 100 / (stop - row.onAir->start)) : 0;
             onAir = QStringLiteral("%1 <span class=\"note\">%2–%3</span><br><progress max=\"100\" value=\"%4\">%4%</progress>")
-                        .arg(esc(row.onAir->title), clock(row.onAir->start), clock(stop), QString::number(percent));
+                        .arg(link(ProgrammeRequest{row.onAir->channel, row.onAir->start}, row.onAir->title), clock(row.onAir->start), clock(stop), QString::number(percent));
         }
         const QString next = row.next ? QStringLiteral("<span class=\"note\">%1</span> %2 %3")
-                                            .arg(clock(row.next->start), esc(row.next->title),
+                                            .arg(clock(row.next->start),
+                                                 link(ProgrammeRequest{row.next->channel, row.next->start}, row.next->title),
                                                  reminders.cellFor(row.channel, row.next->start, row.next->title))
                                       : QString();
         body += QStringLiteral("<tr><td>%1</td><td>%2</td><td>%3</td></tr>")
-                    .arg(link(ChannelDayRequest{.channel = row.channel, .day = today}, row.name), onAir, next);
+                    .arg(link(ChannelDayRequest{.channel = row.channel, .day = today}, row.name) + u' '
+                             + favouriteToggle(row.channel, row.name, favourites.contains(row.channel)),
+                         onAir, next);
     }
     body += QStringLiteral("</table>");
     return page(QStringLiteral("现在播出"), body);

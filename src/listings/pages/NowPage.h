@@ -10,9 +10,10 @@
 class ReminderCells;
 
 // 现在播出: every channel with the programme on air, how far it has run, and the next one; the
-// panel's channels first, in its order, then the rest by name as they come.
+// panel's channels first, in its order, then the rest by name as they come. Each channel has ☆,
+// or ★ when it is one of `favourites`.
 QString nowPage(QList<ListingsStore::NowAndNext> rows, const QStringList &panelChannels, qint64 now,
-                const ReminderCells &reminders);
+                const ReminderCells &reminders, const QStringList &favourites = {});
 
 // When a page made of these rows is out of date: the first end of a programme on air, or the
 // first start where none is.

@@ -18,6 +18,11 @@ const QString RemindPath = u"remind"_s;
 const QString CancelReminderPath = u"cancel-reminder"_s;
 const QString JoinChannelsPath = u"join-channels"_s;
 const QString SplitChannelPath = u"split-channel"_s;
+const QString GridPath = u"grid"_s;
+const QString ProgrammePath = u"programme"_s;
+const QString MyChannelsPath = u"my-channels"_s;
+const QString FavouritePath = u"favourite"_s;
+const QString MoveFavouritePath = u"move-favourite"_s;
 
 using Items = QList<std::pair<QString, QString>>;
 
@@ -63,6 +68,16 @@ public:
         bool ok = false;
         const qint64 value = m_values.take(key).toLongLong(&ok);
         m_whole = m_whole && ok;
+        return value;
+    }
+    // Not given: `absent`; given, a whole number of at least 1.
+    int count(const QString &key, int absent)
+    {
+        if (!m_values.contains(key))
+            return absent;
+        bool ok = false;
+        const int value = m_values.take(key).toInt(&ok);
+        m_whole = m_whole && ok && value >= 1;
         return value;
     }
     // Not given: an invalid date.
@@ -121,6 +136,24 @@ QUrl OwnAddress::of(const OwnRequest &request)
             [](const SplitChannelAction &r) {
                 return address(SplitChannelPath, {{u"channel"_s, r.channel}, {u"source"_s, r.source}, {u"id"_s, r.id}});
             },
+            [](const GridRequest &r) {
+                Items items;
+                if (r.day.isValid())
+                    items.append({u"day"_s, r.day.toString(Qt::ISODate)});
+                if (r.page > 1)
+                    items.append({u"page"_s, QString::number(r.page)});
+                return address(GridPath, items);
+            },
+            [](const ProgrammeRequest &r) {
+                return address(ProgrammePath, {{u"channel"_s, r.channel}, {u"start"_s, QString::number(r.start)}});
+            },
+            [](const MyChannelsRequest &) { return address(MyChannelsPath); },
+            [](const FavouriteAction &r) {
+                return address(FavouritePath, {{u"channel"_s, r.channel}, {u"on"_s, r.on ? u"1"_s : u"0"_s}});
+            },
+            [](const MoveFavouriteAction &r) {
+                return address(MoveFavouritePath, {{u"channel"_s, r.channel}, {u"by"_s, r.by < 0 ? u"-1"_s : u"1"_s}});
+            },
         },
         request);
 }
@@ -143,6 +176,26 @@ std::optional<OwnRequest> OwnAddress::parse(const QUrl &url)
         return values.done(RemindersRequest{});
     if (path == RemindPath)
         return values.done(RemindAction{values.required(u"channel"_s), values.number(u"start"_s), values.required(u"title"_s)});
+    if (path == GridPath) {
+        const QDate day = values.date(u"day"_s);
+        return values.done(GridRequest{day, values.count(u"page"_s, 1)});
+    }
+    if (path == ProgrammePath) {
+        const QString channel = values.required(u"channel"_s);
+        return values.done(ProgrammeRequest{channel, values.number(u"start"_s)});
+    }
+    if (path == MyChannelsPath)
+        return values.done(MyChannelsRequest{});
+    if (path == FavouritePath) {
+        const QString channel = values.required(u"channel"_s);
+        const QString on = values.required(u"on"_s);
+        return on == u"1" || on == u"0" ? values.done(FavouriteAction{channel, on == u"1"}) : std::nullopt;
+    }
+    if (path == MoveFavouritePath) {
+        const QString channel = values.required(u"channel"_s);
+        const QString by = values.required(u"by"_s);
+        return by == u"1" || by == u"-1" ? values.done(MoveFavouriteAction{channel, by.toInt()}) : std::nullopt;
+    }
     if (path == CancelReminderPath) {
         const qint64 id = values.number(u"id"_s);
         return id > 0 ? values.done(CancelReminderAction{id}) : std::nullopt;
@@ -156,11 +209,12 @@ std::optional<OwnRequest> OwnAddress::parse(const QUrl &url)
 
 QStringList OwnAddress::actionPaths()
 {
-    return {RemindPath, CancelReminderPath, JoinChannelsPath, SplitChannelPath};
+    return {RemindPath, CancelReminderPath, JoinChannelsPath, SplitChannelPath, FavouritePath, MoveFavouritePath};
 }
 
 bool OwnAddress::isAction(const OwnRequest &request)
 {
     return std::holds_alternative<RemindAction>(request) || std::holds_alternative<CancelReminderAction>(request)
-        || std::holds_alternative<JoinChannelsAction>(request) || std::holds_alternative<SplitChannelAction>(request);
+        || std::holds_alternative<JoinChannelsAction>(request) || std::holds_alternative<SplitChannelAction>(request)
+        || std::holds_alternative<FavouriteAction>(request) || std::holds_alternative<MoveFavouriteAction>(request);
 }

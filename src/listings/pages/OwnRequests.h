@@ -81,8 +81,50 @@ struct SplitChannelAction
     bool operator==(const SplitChannelAction &) const = default;
 };
 
+// 节目表 (orvinta:grid?day=yyyy-mm-dd&page=n): channels down, the day across; no day is the guide
+// day, pages of GridPageSize channels counted from 1.
+struct GridRequest
+{
+    QDate day{};
+    int page = 1;
+    bool operator==(const GridRequest &) const = default;
+};
+
+// A programme's page (orvinta:programme?channel=…&start=…): a channel and a start stay the same
+// programme across imports, where a row's number does not.
+struct ProgrammeRequest
+{
+    QString channel{};
+    qint64 start = 0; // Unix seconds
+    bool operator==(const ProgrammeRequest &) const = default;
+};
+
+// 我的频道 (orvinta:my-channels).
+struct MyChannelsRequest
+{
+    bool operator==(const MyChannelsRequest &) const = default;
+};
+
+// ☆ or ★ beside a channel (orvinta:favourite?channel=…&on=1|0): adds it to my channels or
+// takes it off.
+struct FavouriteAction
+{
+    QString channel{};
+    bool on = true;
+    bool operator==(const FavouriteAction &) const = default;
+};
+
+// 上移 or 下移 on 我的频道 (orvinta:move-favourite?channel=…&by=-1|1).
+struct MoveFavouriteAction
+{
+    QString channel{};
+    int by = 1;
+    bool operator==(const MoveFavouriteAction &) const = default;
+};
+
 using OwnRequest = std::variant<AllChannelsRequest, ChannelDayRequest, SearchRequest, NowRequest, RemindersRequest,
-                                RemindAction, CancelReminderAction, JoinChannelsAction, SplitChannelAction>;
+                                RemindAction, CancelReminderAction, JoinChannelsAction, SplitChannelAction, GridRequest,
+                                ProgrammeRequest, MyChannelsRequest, FavouriteAction, MoveFavouriteAction>;
 
 // One case for each kind of request, for std::visit: the compiler sees that none is missing.
 template <class... Cases>

@@ -10,6 +10,11 @@ namespace pagepart {
 
 QString page(const QString &title, const QString &body)
 {
+    return page(title, body, QString());
+}
+
+QString page(const QString &title, const QString &body, const QString &ownStyle)
+{
     static const QString policy =
         QStringLiteral("default-src 'none'; style-src 'unsafe-inline'; form-action %1:").arg(OwnScheme);
     static const QString style = QStringLiteral(
@@ -18,8 +23,9 @@ QString page(const QString &title, const QString &body)
         "table{border-collapse:collapse;width:100%} td{padding:.25em .5em;vertical-align:top;border-bottom:1px solid #ddd}"
         "td.time{white-space:nowrap;width:6em;color:#555} tr.now{background:#fff3c4;font-weight:bold}"
         ".cat{color:#777;font-size:.9em} .desc{color:#444;font-size:.9em} .note{color:#777}"
-        "td.remind{white-space:nowrap;width:7em;text-align:right} .set{color:#a60}");
-    return pageShell(title, policy, style, body);
+        "td.remind{white-space:nowrap;width:7em;text-align:right} .set{color:#a60}"
+        "a.fav{text-decoration:none;color:#c80;margin-right:.3em}");
+    return pageShell(title, policy, style + ownStyle, body);
 }
 
 QString esc(const QString &text)
@@ -57,8 +63,9 @@ QString dayAndClock(qint64 seconds)
 
 QString menu()
 {
-    return QStringLiteral("<nav>%1 %2 %3 %4</nav>")
-        .arg(link(NowRequest{}, QStringLiteral("现在播出")), link(AllChannelsRequest{}, QStringLiteral("全部频道")),
+    return QStringLiteral("<nav>%1 %2 %3 %4 %5 %6</nav>")
+        .arg(link(GridRequest{}, QStringLiteral("节目表")), link(NowRequest{}, QStringLiteral("现在播出")),
+             link(MyChannelsRequest{}, QStringLiteral("我的频道")), link(AllChannelsRequest{}, QStringLiteral("全部频道")),
              link(SearchRequest{}, QStringLiteral("搜索节目")), link(RemindersRequest{}, QStringLiteral("我的提醒")));
 }
 
@@ -71,7 +78,7 @@ QString searchForm(const OwnRequest &action, const QString &value, const QString
 
 QString programmeRow(const ListingsStore::Programme &p, bool onAir, const QString &reminderCell)
 {
-    QString title = esc(p.title);
+    QString title = link(ProgrammeRequest{p.channel, p.start}, p.title);
     if (!p.subTitle.isEmpty())
         title += QStringLiteral(" · ") + esc(p.subTitle);
     QString extra;
@@ -82,6 +89,14 @@ QString programmeRow(const ListingsStore::Programme &p, bool onAir, const QStrin
     const QString time = p.stop ? clock(p.start) + QStringLiteral("–") + clock(*p.stop) : clock(p.start);
     return QStringLiteral("<tr%1><td class=\"time\">%2</td><td>%3%4</td><td class=\"remind\">%5</td></tr>")
         .arg(onAir ? QStringLiteral(" class=\"now\"") : QString(), time, title, extra, reminderCell);
+}
+
+QString favouriteToggle(const QString &channel, const QString &name, bool on)
+{
+    const QString label = (on ? QStringLiteral("移出我的频道：") : QStringLiteral("加入我的频道：")) + name;
+    return QStringLiteral("<a class=\"fav\" href=\"%1\" aria-label=\"%2\" title=\"%2\">%3</a>")
+        .arg(esc(QString::fromUtf8(OwnAddress::of(FavouriteAction{channel, !on}).toEncoded())), esc(label),
+             on ? QStringLiteral("★") : QStringLiteral("☆"));
 }
 
 QString noListingsYet()

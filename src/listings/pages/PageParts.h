@@ -12,6 +12,8 @@
 namespace pagepart {
 
 QString page(const QString &title, const QString &body);
+// The same, with the page's own style rules after the shared ones.
+QString page(const QString &title, const QString &body, const QString &style);
 QString esc(const QString &text);
 QString link(const QUrl &url, const QString &text);
 QString link(const OwnRequest &request, const QString &text);
@@ -21,11 +23,13 @@ QString dayText(const QDate &day);
 QString clock(qint64 seconds);
 // "12月13日 20:00"
 QString dayAndClock(qint64 seconds);
-// 现在播出, 全部频道, 搜索节目, 我的提醒.
+// 节目表, 现在播出, 全部频道, 搜索节目, 我的提醒.
 QString menu();
 // The form whose one field, q, asks the page of `action` again.
 QString searchForm(const OwnRequest &action, const QString &value, const QString &button);
 QString programmeRow(const ListingsStore::Programme &programme, bool onAir, const QString &reminderCell);
+// ☆ that adds a channel to my channels, or ★ that takes it off, named for screen readers.
+QString favouriteToggle(const QString &channel, const QString &name, bool on);
 // What the pages say while the guide has no channel.
 QString noListingsYet();
 

@@ -23,7 +23,8 @@ QString remindersPage(const QList<Reminder> &reminders, qint64 now)
             note += QStringLiteral(" <span class=\"note\">%1</span>").arg(past ? QStringLiteral("已开始") : QStringLiteral("已提醒"));
         const QDate day = QDateTime::fromSecsSinceEpoch(r.start).date();
         body += QStringLiteral("<tr><td class=\"time\">%1</td><td>%2</td><td>%3%4</td><td class=\"remind\">%5</td></tr>")
-                    .arg(esc(dayAndClock(r.start)), link(ChannelDayRequest{.channel = r.channel, .day = day}, r.channelName), esc(r.title),
+                    .arg(esc(dayAndClock(r.start)), link(ChannelDayRequest{.channel = r.channel, .day = day}, r.channelName),
+                         link(ProgrammeRequest{r.channel, r.start}, r.title),
                          note, link(CancelReminderAction{r.id}, QStringLiteral("取消")));
     }
     body += QStringLiteral("</table>");

@@ -70,6 +70,10 @@ CREATE TABLE IF NOT EXISTS reminder(
 
 // Pages and the search index follow this count.
 const char *const GuideChanged = "INSERT INTO meta(key, value) VALUES('guide', 1) ON CONFLICT(key) DO UPDATE SET value = value + 1";
+// A title's other airings are looked up by title.
+const char *const AiringsSchema = "CREATE INDEX IF NOT EXISTS programme_title ON programme(title);"
+                                  "CREATE TABLE IF NOT EXISTS favourite(channel TEXT PRIMARY KEY, names TEXT NOT NULL,"
+                                  " position INTEGER NOT NULL);";
 
 using Statement = SqlStatement;
 
@@ -119,7 +123,7 @@ bool ListingsStore::open(QString *error)
     }
     m_db = db;
     sqlite3_busy_timeout(m_db, BusyTimeoutMs);
-    if (!registerSearchTokenizer(m_db) || !exec(Pragmas) || !createTables()) {
+    if (!registerSearchTokenizer(m_db) || !exec(Pragmas) || !createTables() || !exec(AiringsSchema)) {
         if (error)
             *error = QStringLiteral("无法打开节目单数据库 %1：%2").arg(m_path, lastError());
         sqlite3_close_v2(m_db);
@@ -494,4 +498,137 @@ bool ListingsStore::splitChannel(const QString &channel, const Feed &feed)
     if (!ok)
         exec("ROLLBACK");
     return ok;
+std::optional<ListingsStore::Programme> ListingsStore::programmeAt(const QString &channel, qint64 start) const
+{
+    for (const Programme &p : programmes(channel, start, start + 1))
+        if (p.start == start)
+            return p;
+    return std::nullopt;
+}
+
+QList<ListingsStore::Programme> ListingsStore::airings(const QString &title, int limit) const
+{
+    QList<Programme> list;
+    Statement rows(prepare("SELECT " PROGRAMME_COLUMNS " FROM programme p LEFT JOIN channel c ON c.id = p.guide_channel"
+                           " WHERE p.title = ?1 AND p.shown = 1 ORDER BY p.start, p.guide_channel LIMIT ?2"));
+    if (!rows)
+        return list;
+    rows.bindAt(1, title);
+    rows.bindAt(2, qint64(limit));
+    while (rows.nextRow())
+        list.append(programmeFrom(rows));
+    return list;
+}
+
+QStringList ListingsStore::favourites() const
+{
+    QStringList ids;
+    Statement rows(prepare("SELECT channel, names FROM favourite ORDER BY position"));
+    if (!rows)
+        return ids;
+    QList<std::pair<QString, QStringList>> kept;
+    while (rows.nextRow())
+        kept.append({rows.textAt(0), rows.textAt(1).split(u'\n', Qt::SkipEmptyParts)});
+    if (kept.isEmpty())
+        return ids;
+    const QList<Channel> guide = channels(false);
+    for (const auto &[id, names] : kept) {
+        QString found;
+        for (const Channel &c : guide)
+            if (c.id == id)
+                found = c.id;
+        // The source gave the channel another id: its names find it.
+        for (qsizetype i = 0; found.isEmpty() && i < guide.size(); ++i)
+            for (const QString &name : guide[i].names)
+                if (names.contains(name))
+                    found = guide[i].id;
+        if (!found.isEmpty() && !ids.contains(found))
+            ids << found;
+    }
+    return ids;
+}
+
+bool ListingsStore::setFavourite(const QString &channel, bool on)
+{
+    if (!on) {
+        Statement remove(prepare("DELETE FROM favourite WHERE channel = ?1"));
+        if (!remove)
+            return false;
+        remove.bindAt(1, channel);
+        if (!remove.execute())
+            return false;
+        if (remove.changes() > 0)
+            return true;
+        // Kept under the id it had before: removed by its names.
+        const std::optional<Channel> known = this->channel(channel);
+        if (!known)
+            return true;
+        Statement byName(prepare("SELECT channel, names FROM favourite"));
+        QStringList gone;
+        while (byName && byName.nextRow())
+            for (const QString &name : byName.textAt(1).split(u'\n', Qt::SkipEmptyParts))
+                if (known->names.contains(name))
+                    gone << byName.textAt(0);
+        for (const QString &id : gone) {
+            Statement drop(prepare("DELETE FROM favourite WHERE channel = ?1"));
+            drop.bindAt(1, id);
+            drop.execute();
+        }
+        return true;
+    }
+    const std::optional<Channel> known = this->channel(channel);
+    if (!known || favourites().contains(channel))
+        return known.has_value();
+    Statement add(prepare("INSERT OR REPLACE INTO favourite(channel, names, position)"
+                          " VALUES(?1, ?2, (SELECT coalesce(max(position), 0) + 1 FROM favourite))"));
+    if (!add)
+        return false;
+    add.bindAt(1, channel);
+    add.bindAt(2, known->names.join(u'\n'));
+    return add.execute();
+}
+
+bool ListingsStore::moveFavourite(const QString &channel, int by)
+{
+    QStringList order = favourites();
+    const qsizetype at = order.indexOf(channel);
+    const qsizetype to = at + (by < 0 ? -1 : 1);
+    if (at < 0 || to < 0 || to >= order.size())
+        return false;
+    order.swapItemsAt(at, to);
+    if (!exec("BEGIN IMMEDIATE"))
+        return false;
+    // Written again under the ids of now: rows kept under an old id go, their channels stay.
+    QList<Channel> listed;
+    QStringList listedNames;
+    for (const QString &id : order)
+        if (const std::optional<Channel> known = this->channel(id)) {
+            listed << *known;
+            listedNames << known->names;
+        }
+    QStringList stale;
+    Statement rows(prepare("SELECT channel, names FROM favourite"));
+    while (rows && rows.nextRow()) {
+        bool found = order.contains(rows.textAt(0));
+        for (const QString &name : rows.textAt(1).split(u'\n', Qt::SkipEmptyParts))
+            found = found || listedNames.contains(name);
+        if (found)
+            stale << rows.textAt(0);
+    }
+    for (const QString &id : stale) {
+        Statement drop(prepare("DELETE FROM favourite WHERE channel = ?1"));
+        drop.bindAt(1, id);
+        drop.execute();
+    }
+    for (qsizetype i = 0; i < listed.size(); ++i) {
+        Statement insert(prepare("INSERT OR REPLACE INTO favourite(channel, names, position) VALUES(?1, ?2, ?3)"));
+        insert.bindAt(1, listed[i].id);
+        insert.bindAt(2, listed[i].names.join(u'\n'));
+        insert.bindAt(3, qint64(i + 1));
+        if (!insert.execute()) {
+            exec("ROLLBACK");
+            return false;
+        }
+    }
+    return exec("COMMIT");
 }

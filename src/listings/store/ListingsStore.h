@@ -118,6 +118,21 @@ public:
     // guide channel; kept by source addresses and channel ids across imports.
     bool joinChannels(const QString &channel, const QString &other);
     bool splitChannel(const QString &channel, const Feed &feed);
+    // The programme of a channel that starts at `start`, if the guide has it.
+    std::optional<Programme> programmeAt(const QString &channel, qint64 start) const;
+    // Every airing of a title in the guide, on any channel, by start; at most `limit`.
+    QList<Programme> airings(const QString &title, int limit) const;
+
+    // My channels, in favourite(channel, names, position): kept by the channel's id and its names
+    // (one a line), so that a channel keeps its place through re-imports and when its source
+    // drops it for a while or comes back with another id. The ids of the guide's channels now,
+    // in the user's order; a favourite the guide lacks is kept but not listed.
+    QStringList favourites() const;
+    bool isFavourite(const QString &channel) const { return favourites().contains(channel); }
+    // Adds a channel of the guide at the end, or removes it.
+    bool setFavourite(const QString &channel, bool on);
+    // Moves a favourite one place up (-1) or down (+1).
+    bool moveFavourite(const QString &channel, int by);
 
 private:
     friend class StoreImport;

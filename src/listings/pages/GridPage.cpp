@@ -1,0 +1,195 @@
+#include "listings/pages/GridPage.h"
+
+#include "listings/names/Genres.h"
+#include "listings/pages/OrderedChannels.h"
+#include "listings/pages/OwnAddress.h"
+#include "listings/pages/PageParts.h"
+#include "listings/store/ListingsStore.h"
+
+#include <QDateTime>
+
+using namespace pagepart;
+
+namespace {
+
+// Channels on one printed sheet.
+constexpr int SheetSize = 10;
+constexpr qint64 HalfHour = 1800;
+
+// The day is wide enough for a half-hour programme's time and a few characters of its title.
+QString gridStyle()
+{
+    QString style = QStringLiteral(
+        // The grid scrolls in a box of its own, so that the menu and the day's links stay in view.
+        "body{margin:.5em 1em} h1{margin:.2em 0} .scroll{overflow:auto;height:calc(100vh - 10em);min-height:12em;"
+        "border:1px solid #999} table.grid{width:auto;border-collapse:separate;border-spacing:0}"
+        "table.grid td,table.grid th{padding:0;border-bottom:1px solid #ccc}"
+        ".day{position:relative;width:240em;height:2.8em}"
+        "thead th{position:sticky;top:0;z-index:2;background:#f2f2f2;height:1.6em}"
+        "thead .day{height:1.6em}"
+        "th.ch{position:sticky;left:0;z-index:3;background:#fff;width:10em;min-width:10em;max-width:10em;"
+        "text-align:left;font-weight:normal;padding:0 .4em;border-right:1px solid #999;overflow:hidden}"
+        "thead th.ch{z-index:4;background:#f2f2f2}"
+        ".h{position:absolute;top:.2em;padding-left:.2em;border-left:1px solid #999;font-size:.85em}"
+        ".half{position:absolute;top:0;height:1.6em;border-left:1px dotted #bbb}"
+        ".marks{position:relative;height:0;width:240em;margin-left:calc(10.8em + 1px)}"
+        // A target wider than the window lines up its start with the left edge.
+        ".marks span{position:absolute;top:0;height:1px;width:100vw;scroll-margin-left:11em;scroll-margin-top:30em}"
+        "a.p{position:absolute;top:1px;bottom:1px;box-sizing:border-box;overflow:hidden;border:1px solid #fff;"
+        "padding:0 .2em;color:#111;text-decoration:none;font-size:.85em;line-height:1.3em;background:#eee}"
+        "a.p:focus{outline:3px solid #000;outline-offset:-3px;z-index:2}"
+        "a.p.on{background-image:linear-gradient(rgba(0,0,0,.14),rgba(0,0,0,.14));font-weight:bold}"
+        "a.p small{color:#333} .cue{font-style:normal;font-size:.8em;border:1px solid #666;border-radius:2px;"
+        "padding:0 1px;margin-right:.2em}"
+        ".nowline{position:absolute;top:0;bottom:0;width:2px;background:#d00;z-index:1}"
+        ".pager a{margin-right:1em} .legend span{display:inline-block;padding:0 .4em;margin:0 .3em .2em 0;border:1px solid #aaa}"
+        "@media print{@page{size:landscape;margin:1cm} .scroll{overflow:visible;height:auto;border:0} nav,.pager,.nowline,.marks{display:none}"
+        "table.grid{width:100%} .day{width:auto} th.ch,thead th{position:static} thead{display:table-header-group}"
+        "tbody+tbody{break-before:page} tr{break-inside:avoid} a.p{font-size:7pt}}");
+    for (const Genre &genre : genres())
+        style += QStringLiteral(".g-%1{background-color:%2}").arg(genre.id, genre.colour);
+    return style;
+}
+
+QString percent(qint64 part, qint64 whole)
+{
+    return QString::number(double(part) * 100.0 / double(whole), 'f', 3) + u'%';
+}
+
+// A programme's end as the grid draws it: a guide without stop times ends it at the next start.
+qint64 endOf(const QList<ListingsStore::Programme> &programmes, qsizetype i)
+{
+    const ListingsStore::Programme &p = programmes[i];
+    if (p.stop && *p.stop > p.start)
+        return *p.stop;
+    if (i + 1 < programmes.size() && programmes[i + 1].start > p.start)
+        return std::min(programmes[i + 1].start, p.start + 4 * 3600);
+    return p.start + 3600;
+}
+
+QString row(const ListingsStore::Channel &channel, const QList<ListingsStore::Programme> &programmes, qint64 from,
+            qint64 to, qint64 now, bool today, bool favourite)
+{
+    const qint64 length = to - from;
+    ChannelDayRequest channelDay{.channel = channel.id, .day = QDateTime::fromSecsSinceEpoch(from).date()};
+    QUrl channelPage = OwnAddress::of(channelDay);
+    if (today)
+        channelPage.setFragment(QStringLiteral("now"));
+    QString cells;
+    for (qsizetype i = 0; i < programmes.size(); ++i) {
+        const ListingsStore::Programme &p = programmes[i];
+        const qint64 end = endOf(programmes, i);
+        const qint64 left = std::max(p.start, from), right = std::min(end, to);
+        if (right <= left)
+            continue;
+        const Genre &genre = genreOf(p.category);
+        const bool onAir = p.start <= now && now < end;
+        const QString time = clock(p.start);
+        const QString label = channel.name + u' ' + time + QStringLiteral("–") + clock(end) + u' ' + p.title;
+        cells += QStringLiteral("<a class=\"p g-%1%2\" style=\"left:%3;width:%4\" href=\"%5\" aria-label=\"%6\">"
+                                "%7<small>%8</small><br>%9</a>")
+                     .arg(genre.id, onAir ? QStringLiteral(" on") : QString(), percent(left - from, length),
+                          percent(right - left, length),
+                          esc(QString::fromUtf8(OwnAddress::of(ProgrammeRequest{p.channel, p.start}).toEncoded())),
+                          esc(label),
+                          genre.id == u"other" ? QString() : QStringLiteral("<i class=\"cue\">%1</i>").arg(genre.cue),
+                          time, esc(p.title));
+    }
+    if (from <= now && now < to)
+        cells += QStringLiteral("<i class=\"nowline\" style=\"left:%1\" aria-hidden=\"true\"></i>").arg(percent(now - from, length));
+    return QStringLiteral("<tr><th class=\"ch\" scope=\"row\">%1</th><td><div class=\"day\">%2</div></td></tr>")
+        .arg(favouriteToggle(channel.id, channel.name, favourite) + link(channelPage, channel.name), cells);
+}
+
+// The hour header, and the anchors every half hour in a line of their own above the table: a
+// target inside the sticky header scrolls the page by the header's place, not the time's.
+QString hourHeader(const QDate &day, qint64 from, qint64 to, QString *anchors)
+{
+    QString marks;
+    for (int half = 0; half < 48; ++half) {
+        const QTime time(half / 2, half % 2 * 30);
+        const qint64 at = QDateTime(day, time).toSecsSinceEpoch();
+        if (at < from || at >= to)
+            continue;
+        const QString left = percent(at - from, to - from);
+        *anchors += QStringLiteral("<span id=\"t%1\" style=\"left:%2\"></span>").arg(time.toString(QStringLiteral("HHmm")), left);
+        marks += half % 2 ? QStringLiteral("<span class=\"half\" style=\"left:%1\"></span>").arg(left)
+                          : QStringLiteral("<span class=\"h\" style=\"left:%1\">%2</span>").arg(left, time.toString(QStringLiteral("HH:mm")));
+    }
+    return QStringLiteral("<thead><tr><th class=\"ch\" scope=\"col\">频道</th><th scope=\"col\"><div class=\"day\">%1</div></th></tr></thead>")
+        .arg(marks);
+}
+
+QString legend()
+{
+    QString items;
+    for (const Genre &genre : genres())
+        items += QStringLiteral("<span class=\"g-%1\"><i class=\"cue\">%2</i>%3</span>").arg(genre.id, genre.cue, genre.name);
+    return QStringLiteral("<p class=\"legend\">类别：%1</p>").arg(items);
+}
+
+QString accessLink(const QUrl &url, const QString &key, const QString &text)
+{
+    return QStringLiteral("<a href=\"%1\" accesskey=\"%2\">%3</a>")
+        .arg(esc(QString::fromUtf8(url.toEncoded())), key, esc(text));
+}
+
+} // namespace
+
+QString gridAnchor(const QDate &day, qint64 now)
+{
+    const QDateTime present = QDateTime::fromSecsSinceEpoch(now);
+    if (present.date() != day)
+        return QStringLiteral("t1900");
+    const qint64 from = day.startOfDay().toSecsSinceEpoch();
+    const qint64 mark = std::max<qint64>(0, (now - from) / HalfHour - 1);
+    return QStringLiteral("t") + QTime(int(mark / 2), int(mark % 2) * 30).toString(QStringLiteral("HHmm"));
+}
+
+QUrl gridAddress(const GridRequest &request, const QDate &guideDay, qint64 now)
+{
+    QUrl url = OwnAddress::of(request);
+    url.setFragment(gridAnchor(request.day.isValid() ? request.day : guideDay, now));
+    return url;
+}
+
+QString gridPage(const ListingsStore &store, const GridRequest &request, const QDate &guideDay, qint64 now,
+                 const QStringList &first)
+{
+    const QDate day = request.day.isValid() ? request.day : guideDay;
+    const qint64 from = day.startOfDay().toSecsSinceEpoch();
+    const qint64 to = day.addDays(1).startOfDay().toSecsSinceEpoch();
+    const QString title = QStringLiteral("节目表 ") + dayText(day);
+    QString body = menu() + QStringLiteral("<h1>节目表 <small>%1</small></h1>").arg(esc(dayText(day)));
+    const QList<ListingsStore::Channel> channels = orderedChannels(store, first);
+    if (channels.isEmpty())
+        return page(title, body + noListingsYet(), gridStyle());
+
+    const int pages = int((channels.size() + GridPageSize - 1) / GridPageSize);
+    const int pageNumber = std::min(request.page, pages);
+    const qsizetype begin = qsizetype(pageNumber - 1) * GridPageSize;
+    const qsizetype end = std::min<qsizetype>(begin + GridPageSize, channels.size());
+    auto address = [&](const QDate &d, int p) { return gridAddress(GridRequest{d, p}, guideDay, now); };
+    QString pager = accessLink(address(day.addDays(-1), pageNumber), QStringLiteral("p"), QStringLiteral("« 前一天"))
+        + accessLink(address(day.addDays(1), pageNumber), QStringLiteral("n"), QStringLiteral("后一天 »"));
+    if (pageNumber > 1)
+        pager += accessLink(address(day, pageNumber - 1), QStringLiteral("u"), QStringLiteral("‹ 上一页频道"));
+    if (pageNumber < pages)
+        pager += accessLink(address(day, pageNumber + 1), QStringLiteral("d"), QStringLiteral("下一页频道 ›"));
+    pager += QStringLiteral("<span class=\"note\">第 %1/%2 页，频道 %3–%4，共 %5 个</span>")
+                 .arg(pageNumber).arg(pages).arg(begin + 1).arg(end).arg(channels.size());
+    body += QStringLiteral("<p class=\"pager\">%1</p>").arg(pager) + legend();
+
+    const bool today = QDateTime::fromSecsSinceEpoch(now).date() == day;
+    QString anchors;
+    const QString header = hourHeader(day, from, to, &anchors);
+    QString table = QStringLiteral("<div class=\"scroll\"><div class=\"marks\" aria-hidden=\"true\">%1</div><table class=\"grid\">").arg(anchors) + header;
+    for (qsizetype i = begin; i < end; ++i) {
+        if ((i - begin) % SheetSize == 0)
+            table += i == begin ? QStringLiteral("<tbody>") : QStringLiteral("</tbody><tbody>");
+        table += row(channels[i], store.programmes(channels[i].id, from, to), from, to, now, today,
+                     first.contains(channels[i].id));
+    }
+    table += QStringLiteral("</tbody></table></div>");
+    return page(title, body + table, gridStyle());
+}
