@@ -498,6 +498,8 @@ bool ListingsStore::splitChannel(const QString &channel, const Feed &feed)
     if (!ok)
         exec("ROLLBACK");
     return ok;
+}
+
 std::optional<ListingsStore::Programme> ListingsStore::programmeAt(const QString &channel, qint64 start) const
 {
     for (const Programme &p : programmes(channel, start, start + 1))
