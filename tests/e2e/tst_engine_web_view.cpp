@@ -2,6 +2,7 @@
 #include "web/WebEngine.h"
 #include "web/WebView.h"
 #include "platform/Failure.h"
+#include "support/FreshHome.h"
 #include "support/PageServer.h"
 #include "support/XDesktop.h"
 
@@ -16,6 +17,7 @@ using EngineView = EngineWebView;
 #endif
 
 #include <QApplication>
+#include <optional>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QLineEdit>
@@ -580,25 +582,11 @@ void TestEngineWebView::downloadsOnlyWhatTheUserAsksFor()
     QFETCH(QString, status);
     QFETCH(QByteArray, userDirs);
     QFETCH(QString, folder);
-    QTemporaryDir freshHome;
-    const QByteArray oldHome = qgetenv("HOME"), oldConfig = qgetenv("XDG_CONFIG_HOME");
-    const auto restoreHome = qScopeGuard([&] {
-        qputenv("HOME", oldHome);
-        if (oldConfig.isNull())
-            qunsetenv("XDG_CONFIG_HOME");
-        else
-            qputenv("XDG_CONFIG_HOME", oldConfig);
-    });
+    std::optional<FreshHome> freshHome;
     if (!userDirs.isNull()) {
-        qputenv("HOME", QFile::encodeName(freshHome.path()));
-        qunsetenv("XDG_CONFIG_HOME");
-        if (!userDirs.isEmpty()) {
-            QVERIFY(QDir(freshHome.path()).mkpath(QStringLiteral(".config")));
-            QFile dirs(freshHome.filePath(QStringLiteral(".config/user-dirs.dirs")));
-            QVERIFY(dirs.open(QIODevice::WriteOnly));
-            dirs.write(userDirs);
-        }
-        folder = freshHome.filePath(folder);
+        freshHome.emplace(userDirs);
+        QVERIFY(freshHome->isValid());
+        folder = freshHome->filePath(folder);
     }
     const QByteArray zip = QByteArray("PK\x03\x04", 4) + QByteArray(200000, 'z');
     m_server.setResponse("/guide.zip", "HTTP/1.1 200 OK\r\nContent-Type: application/zip\r\nConnection: close\r\n"

@@ -12,12 +12,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     input.open(QIODevice::ReadOnly);
     int channels = 0, programmes = 0;
     XmltvReader::Sink sink;
-    sink.channel = [&](GuideChannel &&channel) {
+    sink.channel = [&](XmltvChannel &&channel) {
         ++channels;
         if (channel.id.isEmpty() || channel.names.isEmpty())
             std::abort();
     };
-    sink.programme = [&](GuideProgramme &&programme) {
+    sink.programme = [&](XmltvProgramme &&programme) {
         ++programmes;
         if (programme.channel.isEmpty() || programme.title.isEmpty()
             || programme.title.size() > XmltvReader::TextLimit || (programme.stop && *programme.stop <= programme.start))

@@ -1,4 +1,5 @@
 #include "platform/UserFolder.h"
+#include "support/FreshHome.h"
 
 #include <QtTest>
 
@@ -34,24 +35,8 @@ void TestUserFolder::proposesTheUsersFolder()
     QFETCH(QByteArray, userDirs);
     QFETCH(QString, existing);
     QFETCH(QString, expected);
-    QTemporaryDir home;
+    const FreshHome home(userDirs);
     QVERIFY(home.isValid());
-    const QByteArray oldHome = qgetenv("HOME"), oldConfig = qgetenv("XDG_CONFIG_HOME");
-    const auto restore = qScopeGuard([&] {
-        qputenv("HOME", oldHome);
-        if (oldConfig.isNull())
-            qunsetenv("XDG_CONFIG_HOME");
-        else
-            qputenv("XDG_CONFIG_HOME", oldConfig);
-    });
-    qputenv("HOME", QFile::encodeName(home.path()));
-    qunsetenv("XDG_CONFIG_HOME");
-    if (!userDirs.isEmpty()) {
-        QVERIFY(QDir(home.path()).mkpath(u".config"_s));
-        QFile file(home.filePath(u".config/user-dirs.dirs"_s));
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(userDirs);
-    }
     if (!existing.isEmpty()) {
         QFile file(home.filePath(existing));
         QVERIFY(file.open(QIODevice::WriteOnly));
