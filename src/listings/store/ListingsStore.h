@@ -128,7 +128,6 @@ public:
     // drops it for a while or comes back with another id. The ids of the guide's channels now,
     // in the user's order; a favourite the guide lacks is kept but not listed.
     QStringList favourites() const;
-    bool isFavourite(const QString &channel) const { return favourites().contains(channel); }
     // Adds a channel of the guide at the end, or removes it.
     bool setFavourite(const QString &channel, bool on);
     // Moves a favourite one place up (-1) or down (+1).
