@@ -65,6 +65,11 @@ ExternalMediaPlayer::Kind ExternalMediaPlayer::kindOf(const QString &program)
     return Kind::Other;
 }
 
+QString ExternalMediaPlayer::displayName(const QString &program)
+{
+    return playerName(kindOf(program), program);
+}
+
 QString ExternalMediaPlayer::findPlayer(QString *why) const
 {
     if (!m_chosen.isEmpty()) {
