@@ -90,6 +90,7 @@ void TestRealPlayer::mpvAsksWithTheHeaders()
 
     FreshHome home;
     QVERIFY(home.isValid());
+    qunsetenv("MPV_HOME"); // else mpv would read its configuration there
     QVERIFY(QDir().mkpath(home.filePath(u".config/mpv"_s)));
     QFile config(home.filePath(u".config/mpv/mpv.conf"_s));
     // No picture, no sound, no words; no scripts or key bindings of a user's; and gone at the end
