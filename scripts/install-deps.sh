@@ -14,6 +14,7 @@ packages=(
   libexpat1-dev zlib1g-dev libsqlite3-dev xmltv-util libxml2-utils
   clang libclang-rt-14-dev
   dunst
+  mpv
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -2,6 +2,7 @@
 
 #include "browser/BrowserStatusBar.h"
 #include "browser/ListingsSourcesDialog.h"
+#include "browser/PlayerDialog.h"
 #include "guides/GuideDay.h"
 #include "listings/Listings.h"
 #include "listings/pages/GridPage.h"
@@ -51,6 +52,7 @@ ListingsMenu::ListingsMenu(Listings &listings, const AppServices &services, QMen
             m_listings.sourcesChanged();
     });
     add(QStringLiteral("立即更新"), [this] { m_listings.updateNow(); });
+    add(QStringLiteral("播放器…"), [this] { PlayerDialog(m_services.programDir, m_services.dialogs, m_window).exec(); });
 
     hookUpTheView();
     reloadTheNowPageWhenItEnds();

@@ -11,7 +11,7 @@ class QWidget;
 class WebView;
 
 // The menu 节目单 and what ties the browser window to the XMLTV guide: the guide's pages opened
-// from the menu, 节目单来源… and 立即更新, 提醒我 and 取消 carried out on the user's click, a failed
+// from the menu, 节目单来源…, 立即更新 and 播放器…, 提醒我 and 取消 carried out on the user's click, a failed
 // station's page offering the guide's page of its channel, 现在播出 reloaded when a programme on
 // it ends, and the update's progress and outcome in the status bar.
 class ListingsMenu : public QObject

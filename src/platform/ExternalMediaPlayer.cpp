@@ -65,6 +65,11 @@ ExternalMediaPlayer::Kind ExternalMediaPlayer::kindOf(const QString &program)
     return Kind::Other;
 }
 
+QString ExternalMediaPlayer::displayName(const QString &program)
+{
+    return playerName(kindOf(program), program);
+}
+
 QString ExternalMediaPlayer::findPlayer(QString *why) const
 {
     if (!m_chosen.isEmpty()) {
@@ -75,10 +80,13 @@ QString ExternalMediaPlayer::findPlayer(QString *why) const
             return {};
         }
         const QString found = m_find(m_chosen);
-        if (found.isEmpty() && why)
+        if (found.isEmpty() && why) {
+            // One of the known players by name: Debian's package has that name.
+            const QString package = knownPlayers().contains(m_chosen) ? m_chosen : QStringLiteral("mpv");
             *why = QStringLiteral("找不到设定的播放器“%1”（或它不能执行）。请在“播放器…”中改设，"
-                                  "或安装 mpv（Debian 软件包 mpv）。也可以复制播放地址，在别的播放器中打开。")
-                       .arg(m_chosen);
+                                  "或安装 %2（Debian 软件包 %2：sudo apt install %2）。也可以复制播放地址，在别的播放器中打开。")
+                       .arg(m_chosen, package);
+        }
         return found;
     }
     for (const QString &name : knownPlayers()) {

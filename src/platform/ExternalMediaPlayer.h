@@ -28,6 +28,8 @@ public:
     // The players looked for when the user has set none, in order.
     static QStringList knownPlayers();
     static Kind kindOf(const QString &program);
+    // How the user knows the program: "mpv", "VLC", …, or its file name.
+    static QString displayName(const QString &program);
     // The arguments for a player of this kind; what it cannot take of the headers is said in
     // *unsupported (empty when it takes them all). The headers must have no problem().
     static QStringList arguments(Kind kind, const QString &address, const StreamHeaders &headers,

@@ -1,6 +1,7 @@
 #include "startup/Program.h"
 
 #include "web/WebEngine.h"
+#include "browser/DesktopMediaPlayer.h"
 #include "guides/GuideCatalogue.h"
 #include "guides/GuideDay.h"
 #include "listings/Listings.h"
@@ -59,12 +60,14 @@ int program::run(QApplication &app)
     GuideDay guideDay(clock);
     QtMenuPopper menus;
     const QString programDir = QCoreApplication::applicationDirPath();
+    DesktopMediaPlayer player(programDir, processes);
     // The guide's store lies beside the user's other files; downloads are a cache.
     Listings listings(Listings::Settings{programDir,
                                          ProfileLocation(programDir).writeDirectory() + QStringLiteral("/guide.sqlite"),
                                          QStandardPaths::writableLocation(QStandardPaths::CacheLocation),
                                          [&clock] { return clock.now().toSecsSinceEpoch(); },
                                          [&guideDay] { return guideDay.date(); }, panelEntries()});
+    // TODO(merge): hand &player to Listings::Settings::player.
     webengine::serveOwnPages([&listings](const QUrl &url) { return listings.page(url); });
     AppServices services{programDir, dialogs, processes, clock, guideDay, menus, &webengine::create};
     services.listings = &listings;

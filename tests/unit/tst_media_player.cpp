@@ -125,7 +125,9 @@ void TestMediaPlayer::refusals_data()
     QTest::newRow("no player at all") << QStringList{} << QString() << a << StreamHeaders{} << none
                                       << QStringList{u"sudo apt install mpv"_s, u"复制播放地址"_s};
     QTest::newRow("the user's player is missing") << mpv << u"smplayer"_s << a << StreamHeaders{} << none
-                                                  << QStringList{u"smplayer"_s, u"mpv"_s, u"复制播放地址"_s};
+                                                  << QStringList{u"smplayer"_s, u"sudo apt install mpv"_s, u"复制播放地址"_s};
+    QTest::newRow("the user's known player is missing") << mpv << u"vlc"_s << a << StreamHeaders{} << none
+                                                        << QStringList{u"“vlc”"_s, u"sudo apt install vlc"_s};
     QTest::newRow("the user's player as a relative path") << QStringList{u"bin/mpv"_s} << u"bin/mpv"_s << a
                                                           << StreamHeaders{} << none << QStringList{u"完整路径"_s};
     QTest::newRow("an option for an address") << mpv << QString() << u"--script=/tmp/x.lua"_s << StreamHeaders{}

@@ -2,6 +2,8 @@
 // 提醒我 is carried out and told in the status bar, 现在播出 waits for its first programme to end,
 // and a new guide reloads a guide page on view.
 #include "browser/BrowserWindow.h"
+#include "browser/PlayerDialog.h"
+#include "browser/PlayerSetting.h"
 #include "listings/Listings.h"
 #include "listings/pages/OwnAddress.h"
 #include "listings/store/ListingsStore.h"
@@ -9,6 +11,7 @@
 #include "support/FakeServices.h"
 #include "support/TempProgramDir.h"
 
+#include <QApplication>
 #include <QBuffer>
 #include <QLabel>
 #include <QMenu>
@@ -166,6 +169,26 @@ private slots:
         emit f.listings->updater().finished(u"节目单已更新：1 个频道，2 个节目"_s, imported);
         QCOMPARE(f.panel1(), u"节目单已更新：1 个频道，2 个节目"_s);
         QCOMPARE(f.view->calls.contains(u"Refresh"_s), reloaded);
+    }
+
+    // 播放器… ends the menu and keeps its choice beside the user's other settings.
+    void thePlayerIsChosenFromTheMenu()
+    {
+        Fixture f;
+        QMenu *menu = f.browser->findChild<QMenu *>(u"节目单"_s);
+        QVERIFY(menu);
+        QCOMPARE(menu->actions().last()->objectName(), u"播放器…"_s);
+        bool seen = false;
+        QTimer::singleShot(0, [&seen] {
+            auto *dialog = qobject_cast<PlayerDialog *>(QApplication::activeModalWidget());
+            if (!dialog)
+                return; // fails below, and no dialog waits
+            seen = dialog->chooseProgram(u"/opt/播放/play"_s);
+            dialog->accept();
+        });
+        menu->actions().last()->trigger();
+        QVERIFY(seen);
+        QCOMPARE(PlayerSetting(f.dir.path()).program(), u"/opt/播放/play"_s);
     }
 };
 
