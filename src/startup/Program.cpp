@@ -65,7 +65,7 @@ int program::run(QApplication &app)
                                          QStandardPaths::writableLocation(QStandardPaths::CacheLocation),
                                          [&clock] { return clock.now().toSecsSinceEpoch(); },
                                          [&guideDay] { return guideDay.date(); }, panelEntries()});
-    webengine::serveOwnPages([&listings](const QUrl &url) { return listings.page(url); });
+    webengine::serveOwnPages([&listings](const QUrl &url) { return listings.reply(url); });
     AppServices services{programDir, dialogs, processes, clock, guideDay, menus, &webengine::create};
     services.listings = &listings;
 
