@@ -237,8 +237,9 @@ private slots:
         QTemporaryDir dir;
         const QString id = LogoCache::idOf(u"http://example.cn/logo.png"_s);
         LogoCache(dir.path(), [this] { return m_now; }).putFailure(id);
-        // Kept in the folder, for the next start too.
+        // Kept in the folder, for the next start too; past its day, forgotten there as well.
         QCOMPARE(LogoCache(dir.path(), [&] { return m_now + later; }).failedRecently(id), remembered);
+        QCOMPARE(QFile::exists(dir.filePath(id + u".failed"_s)), remembered);
     }
 
     // The oldest logos leave the cache once it is over its cap; a logo fetched again is new.

@@ -54,8 +54,13 @@ void LogoCache::load()
             m_total += file.size();
         } else if (file.fileName().endsWith(QLatin1String(FailedSuffix))) {
             QFile marker(file.filePath());
-            if (marker.open(QIODevice::ReadOnly))
-                m_failures.insert(id, marker.read(32).trimmed().toLongLong());
+            const qint64 when = marker.open(QIODevice::ReadOnly) ? marker.read(32).trimmed().toLongLong() : 0;
+            marker.close();
+            // A failure past its day is forgotten, its file too.
+            if (m_now() - when >= FailureMemorySeconds || m_now() < when)
+                marker.remove();
+            else
+                m_failures.insert(id, when);
         }
     }
 }

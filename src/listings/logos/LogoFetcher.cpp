@@ -79,7 +79,8 @@ void LogoFetcher::request(const QString &address, const QUrl &url, int redirects
         const QByteArray location = reply->rawHeader("Location");
         if (status >= 300 && status < 400 && !location.isEmpty()) {
             const QUrl next = url.resolved(QUrl::fromEncoded(location, QUrl::StrictMode));
-            if (!fetchable(next))
+            // Never to another scheme, nor from https down to http.
+            if (!fetchable(next) || (url.scheme() == u"https" && next.scheme() != u"https"))
                 return done(address, QStringLiteral("转向了不许可的地址"));
             if (redirects >= MaxRedirects)
                 return done(address, QStringLiteral("转向太多"));

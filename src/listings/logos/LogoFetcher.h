@@ -7,8 +7,9 @@
 class QNetworkAccessManager;
 
 // Fetches channel logos over HTTP(S) in the background, a few at once: only http and https
-// addresses, redirects followed by hand (a few, and only to http or https), a body cut off past
-// its cap, and the picture decoded and re-encoded away from the user-interface thread.
+// addresses, redirects followed by hand (a few, only to http or https, never from https down to
+// http), a body cut off past its cap, and the picture decoded and re-encoded away from the
+// user-interface thread.
 class LogoFetcher : public QObject
 {
     Q_OBJECT
