@@ -222,6 +222,27 @@ private slots:
         QCOMPARE(again.logoOfAddress(moved), id);
     }
 
+    // After an import every channel's logo is fetched, without a page asking for it.
+    void aNewGuideFetchesItsLogos()
+    {
+        const QString first = address("/logo.png?channel=a"), second = address("/logo.png?channel=b");
+        const QByteArray guide = QStringLiteral("<tv><channel id='a'><display-name>甲台</display-name><icon src='%1'/></channel>"
+                                                "<channel id='b'><display-name>乙台</display-name><icon src='%2'/></channel>"
+                                                "<channel id='c'><display-name>丙台</display-name></channel></tv>")
+                                     .arg(first.toHtmlEscaped(), second.toHtmlEscaped())
+                                     .toUtf8();
+        QTemporaryDir dir;
+        const std::unique_ptr<ListingsStore> store = storeOf(dir.filePath(u"guide.sqlite"_s), guide, m_now);
+        QVERIFY(store);
+        ChannelLogos logos(dir.filePath(u"logos"_s), [this] { return m_now; });
+        QSignalSpy settled(&logos, &ChannelLogos::settled);
+        logos.guideChanged(*store);
+        QTRY_COMPARE(settled.size(), 2);
+        QCOMPARE(logos.logoOf(*store, u"a"_s), LogoCache::idOf(first));
+        QCOMPARE(logos.logoOf(*store, u"b"_s), LogoCache::idOf(second));
+        QVERIFY(logos.logoOf(*store, u"c"_s).isEmpty());
+    }
+
     void failuresAreRememberedForADay_data()
     {
         QTest::addColumn<qint64>("later");
