@@ -18,9 +18,14 @@ Listings::Listings(Settings settings, QObject *parent)
       m_settings(std::move(settings)),
       m_sources(m_settings.programDir),
       m_channels(m_settings.programDir, m_settings.panelEntries),
+      m_logos(m_settings.cacheDir.isEmpty() ? QString() : m_settings.cacheDir + QStringLiteral("/logos"), m_settings.now),
       m_pages(ListingsPages::Context{[this] { return store(); }, m_settings.guideDay, m_settings.now,
                                      [this](const ListingsStore &store) { return m_channels.knownChannels(store); },
-                                     [this] { return reminders(); }}),
+                                     [this] { return reminders(); },
+                                     [this](const QString &channel) {
+                                         ListingsStore *guide = store();
+                                         return guide ? m_logos.logoOf(*guide, channel) : QString();
+                                     }}),
       m_updater(ListingsUpdater::Settings{m_settings.storePath, m_settings.cacheDir, m_settings.now, m_settings.programDir}),
       // No guide file, no reminder: the alarm does not make one.
       m_alarm(ReminderAlarm::Settings{[this] { return QFileInfo::exists(m_settings.storePath) ? reminders() : nullptr; },
@@ -31,6 +36,9 @@ Listings::Listings(Settings settings, QObject *parent)
     connect(&m_updater, &ListingsUpdater::finished, this, [this](const QString &, bool imported) {
         if (imported)
             followMovedProgrammes();
+        // The channels' logos follow the new guide, fetched in the background.
+        if (ListingsStore *guide = imported ? store() : nullptr)
+            m_logos.guideChanged(*guide);
     });
     // The search index's build holds the file; what could not follow then follows after it.
     connect(&m_updater, &ListingsUpdater::searchIndexReady, this, &Listings::followMovedProgrammes);
@@ -53,6 +61,17 @@ ListingsStore *Listings::store()
 QByteArray Listings::page(const QUrl &url)
 {
     return m_pages.render(url);
+}
+
+OwnReply Listings::reply(const QUrl &url)
+{
+    const std::optional<OwnRequest> request = OwnAddress::parse(url);
+    if (const auto *logo = request ? std::get_if<LogoRequest>(&*request) : nullptr) {
+        // Only what the cache wrote itself, as a PNG; nothing at all without it.
+        const std::optional<QByteArray> png = m_logos.png(logo->id);
+        return png ? OwnReply(*png, "image/png") : OwnReply(QByteArray(), "image/png");
+    }
+    return page(url);
 }
 
 void Listings::updateIfStale()

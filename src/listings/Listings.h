@@ -1,5 +1,7 @@
 #pragma once
 #include "listings/channels/ChannelMap.h"
+#include "listings/logos/ChannelLogos.h"
+#include "listings/pages/OwnReply.h"
 #include "listings/pages/ListingsPages.h"
 #include "listings/reminders/ReminderAlarm.h"
 #include "listings/updating/ListingsSources.h"
@@ -40,6 +42,9 @@ public:
     ListingsUpdater &updater() { return m_updater; }
     // The page of one of the program's own addresses.
     QByteArray page(const QUrl &url);
+    // What the program's scheme answers: that page, or a channel's logo from the cache.
+    OwnReply reply(const QUrl &url);
+    ChannelLogos &logos() { return m_logos; }
     // Updates the sources that were not checked for 12 hours.
     void updateIfStale();
     void updateNow();
@@ -73,6 +78,7 @@ private:
     ChannelMap m_channels;
     std::unique_ptr<ListingsStore> m_store;
     bool m_storeFailed = false;
+    ChannelLogos m_logos;
     ListingsPages m_pages;
     ListingsUpdater m_updater;
     ReminderAlarm m_alarm;

@@ -68,7 +68,7 @@ int program::run(QApplication &app)
                                          [&clock] { return clock.now().toSecsSinceEpoch(); },
                                          [&guideDay] { return guideDay.date(); }, panelEntries()});
     // TODO(merge): hand &player to Listings::Settings::player.
-    webengine::serveOwnPages([&listings](const QUrl &url) { return listings.page(url); });
+    webengine::serveOwnPages([&listings](const QUrl &url) { return listings.reply(url); });
     AppServices services{programDir, dialogs, processes, clock, guideDay, menus, &webengine::create};
     services.listings = &listings;
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "listings/pages/OwnReply.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QUrl>
@@ -18,8 +20,8 @@ QString startProblem();
 void prepare();
 // The program's own pages under the orvinta: scheme, answered by the given function, once, before
 // the first view. Only the program and local pages reach them: web content can neither link to,
-// embed nor fetch them.
-void serveOwnPages(std::function<QByteArray(const QUrl &)> pages);
+// embed nor fetch them. A reply names its type: a page's HTML, or a picture one of them shows.
+void serveOwnPages(std::function<OwnReply(const QUrl &)> pages);
 // Readies the engine for the first view ahead of it (its page process started), so that the
 // first page loads sooner; nothing once a view exists.
 void warmUp();

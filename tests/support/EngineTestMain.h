@@ -10,7 +10,7 @@
 // application exists, the program's scheme answered by `ownPages`; offscreen, and no engine,
 // without a display (the tests skip then).
 template <typename Test>
-int runEngineTest(int argc, char *argv[], std::function<QByteArray(const QUrl &)> ownPages)
+int runEngineTest(int argc, char *argv[], std::function<OwnReply(const QUrl &)> ownPages)
 {
     const bool display = !qEnvironmentVariableIsEmpty("DISPLAY");
     if (!display)

@@ -82,7 +82,7 @@ private slots:
         QFETCH(QUrl, url);
         const QString html = render(url);
         QVERIFY(html.contains(QStringLiteral("Content-Security-Policy\" content=\"default-src 'none'; style-src 'unsafe-inline'; "
-                                             "form-action orvinta:\">")));
+                                             "img-src orvinta:; form-action orvinta:\">")));
         QVERIFY2(!html.contains(QStringLiteral("<script")) && !html.contains(QStringLiteral("<img"))
                      && !html.contains(QStringLiteral("<b>")) && !html.contains(QStringLiteral("javascript:")),
                  qPrintable(html));

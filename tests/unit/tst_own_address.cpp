@@ -50,6 +50,7 @@ void TestOwnAddress::readBackAsBuilt_data()
     QTest::newRow("favourite off") << OwnRequest(FavouriteAction{u"cctv5.cn"_s, false});
     QTest::newRow("move up") << OwnRequest(MoveFavouriteAction{u"cctv5.cn"_s, -1});
     QTest::newRow("move down") << OwnRequest(MoveFavouriteAction{u"cctv5.cn"_s, 1});
+    QTest::newRow("logo") << OwnRequest(LogoRequest{QString(64, u'a')});
 }
 
 void TestOwnAddress::readBackAsBuilt()
@@ -93,6 +94,12 @@ void TestOwnAddress::refused_data()
     QTest::newRow("grid with a bad day") << "orvinta:grid?day=2026-13-01";
     QTest::newRow("programme without start") << "orvinta:programme?channel=a";
     QTest::newRow("programme without channel") << "orvinta:programme?start=1";
+    // A logo's id names a file of the cache: nothing but the hash the cache made.
+    QTest::newRow("logo without id") << "orvinta:logo";
+    QTest::newRow("logo of a path") << "orvinta:logo?id=../../../etc/passwd";
+    QTest::newRow("logo of a short id") << "orvinta:logo?id=abc123";
+    QTest::newRow("logo in capitals") << ("orvinta:logo?id=" + QByteArray(64, 'A')).constData();
+    QTest::newRow("logo with a suffix") << ("orvinta:logo?id=" + QByteArray(64, 'a') + ".png").constData();
     QTest::newRow("favourite neither on nor off") << "orvinta:favourite?channel=a&on=yes";
     QTest::newRow("favourite without channel") << "orvinta:favourite?on=1";
     QTest::newRow("move by two") << "orvinta:move-favourite?channel=a&by=2";

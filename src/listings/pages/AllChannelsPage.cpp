@@ -8,7 +8,7 @@
 using namespace pagepart;
 
 QString allChannelsPage(const ListingsStore &store, const AllChannelsRequest &request, const QDate &guideDay,
-                        const QStringList &favourites)
+                        const QStringList &favourites, const ChannelLogoLookup &logos)
 {
     const QList<ListingsStore::Channel> channels = store.channels();
     const QString &filter = request.filter;
@@ -44,7 +44,8 @@ QString allChannelsPage(const ListingsStore &store, const AllChannelsRequest &re
                                         : link(JoinChannelsAction{joining->id, channel.id}, QStringLiteral("并入“%1”").arg(joining->name));
         list += QStringLiteral("<li>%1 <span class=\"note\">%2 个节目</span> <span class=\"note\">来源：%3</span> %4</li>")
                     .arg(favouriteToggle(channel.id, channel.name, favourites.contains(channel.id))
-                             + link(ChannelDayRequest{.channel = channel.id, .day = guideDay}, channel.name),
+                             + withLogo(logos, channel.id, channel.name,
+                                        link(ChannelDayRequest{.channel = channel.id, .day = guideDay}, channel.name)),
                          QString::number(channel.programmes),
                          from.join(QStringLiteral("、")), choice);
     }

@@ -1,4 +1,5 @@
 #pragma once
+#include "listings/pages/ChannelLogo.h"
 #include "listings/pages/OwnRequests.h"
 
 #include <QDate>
@@ -11,4 +12,4 @@ class ListingsStore;
 // page for the guide day; the filter keeps those with a name that holds it.
 // Each has ☆, or ★ when it is one of `favourites`.
 QString allChannelsPage(const ListingsStore &store, const AllChannelsRequest &request, const QDate &guideDay,
-                        const QStringList &favourites = {});
+                        const QStringList &favourites = {}, const pagepart::ChannelLogoLookup &logos = {});

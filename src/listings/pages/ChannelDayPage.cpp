@@ -9,7 +9,7 @@
 using namespace pagepart;
 
 QString channelDayPage(const ListingsStore &store, const ChannelDayRequest &request, const QDate &guideDay, qint64 now,
-                       const ReminderCells &reminders)
+                       const ReminderCells &reminders, const ChannelLogoLookup &logos)
 {
     const auto channel = store.channel(request.channel);
     if (!channel)
@@ -28,7 +28,7 @@ QString channelDayPage(const ListingsStore &store, const ChannelDayRequest &requ
     }
     auto otherDay = [&](int days) { return ChannelDayRequest{request.channel, day.addDays(days), request.station}; };
     QString body = menu() + QStringLiteral("<h1>%1</h1><h2>%2</h2><p>%3 %4</p>")
-                                .arg(heading, esc(dayText(day)), link(otherDay(-1), QStringLiteral("« 前一天")),
+                                .arg(withLogo(logos, channel->id, channel->name, heading), esc(dayText(day)), link(otherDay(-1), QStringLiteral("« 前一天")),
                                      link(otherDay(1), QStringLiteral("后一天 »")));
     const auto programmes = store.programmes(request.channel, from, to);
     if (programmes.isEmpty()) {

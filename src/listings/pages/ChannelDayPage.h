@@ -1,4 +1,5 @@
 #pragma once
+#include "listings/pages/ChannelLogo.h"
 #include "listings/pages/OwnRequests.h"
 
 #include <QDate>
@@ -11,4 +12,4 @@ class ReminderCells;
 // category and description, the one on air highlighted, links to the day before and after, and a
 // heading that links to the station's own page.
 QString channelDayPage(const ListingsStore &store, const ChannelDayRequest &request, const QDate &guideDay, qint64 now,
-                       const ReminderCells &reminders);
+                       const ReminderCells &reminders, const pagepart::ChannelLogoLookup &logos = {});

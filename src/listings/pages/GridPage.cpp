@@ -68,7 +68,7 @@ qint64 endOf(const QList<ListingsStore::Programme> &programmes, qsizetype i)
 }
 
 QString row(const ListingsStore::Channel &channel, const QList<ListingsStore::Programme> &programmes, qint64 from,
-            qint64 to, qint64 now, bool today, bool favourite)
+            qint64 to, qint64 now, bool today, bool favourite, const ChannelLogoLookup &logos)
 {
     const qint64 length = to - from;
     ChannelDayRequest channelDay{.channel = channel.id, .day = QDateTime::fromSecsSinceEpoch(from).date()};
@@ -98,7 +98,9 @@ QString row(const ListingsStore::Channel &channel, const QList<ListingsStore::Pr
     if (from <= now && now < to)
         cells += QStringLiteral("<i class=\"nowline\" style=\"left:%1\" aria-hidden=\"true\"></i>").arg(percent(now - from, length));
     return QStringLiteral("<tr><th class=\"ch\" scope=\"row\">%1</th><td><div class=\"day\">%2</div></td></tr>")
-        .arg(favouriteToggle(channel.id, channel.name, favourite) + link(channelPage, channel.name), cells);
+        .arg(favouriteToggle(channel.id, channel.name, favourite)
+                 + withLogo(logos, channel.id, channel.name, link(channelPage, channel.name)),
+             cells);
 }
 
 // The hour header, and the anchors every half hour in a line of their own above the table: a
@@ -154,7 +156,7 @@ QUrl gridAddress(const GridRequest &request, const QDate &guideDay, qint64 now)
 }
 
 QString gridPage(const ListingsStore &store, const GridRequest &request, const QDate &guideDay, qint64 now,
-                 const QStringList &first)
+                 const QStringList &first, const ChannelLogoLookup &logos)
 {
     const QDate day = request.day.isValid() ? request.day : guideDay;
     const qint64 from = day.startOfDay().toSecsSinceEpoch();
@@ -188,7 +190,7 @@ QString gridPage(const ListingsStore &store, const GridRequest &request, const Q
         if ((i - begin) % SheetSize == 0)
             table += i == begin ? QStringLiteral("<tbody>") : QStringLiteral("</tbody><tbody>");
         table += row(channels[i], store.programmes(channels[i].id, from, to), from, to, now, today,
-                     first.contains(channels[i].id));
+                     first.contains(channels[i].id), logos);
     }
     table += QStringLiteral("</tbody></table></div>");
     return page(title, body + table, gridStyle());

@@ -1,4 +1,5 @@
 #pragma once
+#include "listings/pages/ChannelLogo.h"
 #include "listings/pages/OwnRequests.h"
 
 #include <QDate>
@@ -14,7 +15,7 @@ class ListingsStore;
 // (#t1930), so that an address can open the page scrolled to a time. `first` are the channel ids
 // that go before the rest (my channels), in their order.
 QString gridPage(const ListingsStore &store, const GridRequest &request, const QDate &guideDay, qint64 now,
-                 const QStringList &first = {});
+                 const QStringList &first = {}, const pagepart::ChannelLogoLookup &logos = {});
 
 inline constexpr int GridPageSize = 40;
 

@@ -44,11 +44,11 @@ QByteArray ListingsPages::render(const QUrl &url) const
     const QString html = std::visit(
         OwnRequestCases{
             [&](const AllChannelsRequest &r) {
-                return fromStore([&](const ListingsStore &store) { return allChannelsPage(store, r, m_context.guideDay(), store.favourites()); });
+                return fromStore([&](const ListingsStore &store) { return allChannelsPage(store, r, m_context.guideDay(), store.favourites(), m_context.logos); });
             },
             [&](const ChannelDayRequest &r) {
                 return fromStore([&](const ListingsStore &store) {
-                    return channelDayPage(store, r, m_context.guideDay(), now, cells());
+                    return channelDayPage(store, r, m_context.guideDay(), now, cells(), m_context.logos);
                 });
             },
             [&](const SearchRequest &r) {
@@ -60,7 +60,7 @@ QByteArray ListingsPages::render(const QUrl &url) const
                     const QStringList favourites = store.favourites();
                     const QStringList panelChannels =
                         favourites + (m_context.panelChannels ? m_context.panelChannels(store) : QStringList());
-                    return nowPage(store.nowAndNext(now), panelChannels, now, cells(), favourites);
+                    return nowPage(store.nowAndNext(now), panelChannels, now, cells(), favourites, m_context.logos);
                 });
             },
             [&](const RemindersRequest &) {
@@ -72,16 +72,18 @@ QByteArray ListingsPages::render(const QUrl &url) const
             [&](const SplitChannelAction &) { return clickHere(); },
             [&](const GridRequest &r) {
                 return fromStore([&](const ListingsStore &store) {
-                    return gridPage(store, r, m_context.guideDay(), now, store.favourites());
+                    return gridPage(store, r, m_context.guideDay(), now, store.favourites(), m_context.logos);
                 });
             },
             [&](const MyChannelsRequest &) {
                 return fromStore([&](const ListingsStore &store) {
-                    return myChannelsPage(store, store.favourites(), m_context.guideDay(), now);
+                    return myChannelsPage(store, store.favourites(), m_context.guideDay(), now, m_context.logos);
                 });
             },
             [&](const FavouriteAction &) { return clickHere(); },
             [&](const MoveFavouriteAction &) { return clickHere(); },
+            // A logo is a picture that Listings answers, never a page.
+            [&](const LogoRequest &) { return page(QStringLiteral("找不到网页"), menu() + QStringLiteral("<h1>找不到网页</h1>")); },
             [&](const ProgrammeRequest &r) {
                 return fromStore([&](const ListingsStore &store) { return programmePage(store, r, now, cells()); });
             },

@@ -1,4 +1,6 @@
 #pragma once
+#include "listings/pages/ChannelLogo.h"
+
 #include <QByteArray>
 #include <QDate>
 #include <QStringList>
@@ -24,6 +26,7 @@ public:
         // The guide channels the panel knows, in its order (现在播出 lists them first).
         std::function<QStringList(const ListingsStore &)> panelChannels = {};
         std::function<ReminderTable *()> reminders = {}; // none: the pages offer no reminders
+        pagepart::ChannelLogoLookup logos = {};           // none: names without logos
     };
     explicit ListingsPages(Context context);
 

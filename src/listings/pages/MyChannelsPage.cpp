@@ -9,7 +9,8 @@
 
 using namespace pagepart;
 
-QString myChannelsPage(const ListingsStore &store, const QStringList &favourites, const QDate &guideDay, qint64 now)
+QString myChannelsPage(const ListingsStore &store, const QStringList &favourites, const QDate &guideDay, qint64 now,
+                       const ChannelLogoLookup &logos)
 {
     QString body = menu() + QStringLiteral("<h1>我的频道</h1>");
     if (favourites.isEmpty()) {
@@ -39,7 +40,8 @@ QString myChannelsPage(const ListingsStore &store, const QStringList &favourites
                          .arg(esc(QString::fromUtf8(OwnAddress::of(MoveFavouriteAction{channel->id, 1}).toEncoded())),
                               esc(channel->name));
         body += QStringLiteral("<tr><td class=\"time\">%1</td><td>%2 %3</td><td class=\"remind\">%4</td></tr>")
-                    .arg(QString::number(i + 1), favouriteToggle(channel->id, channel->name, true), link(dayPage, channel->name),
+                    .arg(QString::number(i + 1), favouriteToggle(channel->id, channel->name, true),
+                         withLogo(logos, channel->id, channel->name, link(dayPage, channel->name)),
                          moves);
     }
     body += QStringLiteral("</table>");

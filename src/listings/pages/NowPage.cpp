@@ -10,7 +10,7 @@
 using namespace pagepart;
 
 QString nowPage(QList<ListingsStore::NowAndNext> rows, const QStringList &panelChannels, qint64 now,
-                const ReminderCells &reminders, const QStringList &favourites)
+                const ReminderCells &reminders, const QStringList &favourites, const ChannelLogoLookup &logos)
 {
     QString body = menu() + QStringLiteral("<h1>现在播出</h1><p class=\"note\">%1</p>").arg(esc(dayAndClock(now)));
     if (rows.isEmpty())
@@ -35,7 +35,7 @@ QString nowPage(QList<ListingsStore::NowAndNext> rows, const QStringList &panelC
                                                  reminders.cellFor(row.channel, row.next->start, row.next->title))
                                       : QString();
         body += QStringLiteral("<tr><td>%1</td><td>%2</td><td>%3</td></tr>")
-                    .arg(link(ChannelDayRequest{.channel = row.channel, .day = today}, row.name) + u' '
+                    .arg(withLogo(logos, row.channel, row.name, link(ChannelDayRequest{.channel = row.channel, .day = today}, row.name)) + u' '
                              + favouriteToggle(row.channel, row.name, favourites.contains(row.channel)),
                          onAir, next);
     }

@@ -1,4 +1,5 @@
 #pragma once
+#include "listings/pages/ChannelLogo.h"
 #include "listings/store/ListingsStore.h"
 
 #include <QList>
@@ -13,7 +14,8 @@ class ReminderCells;
 // panel's channels first, in its order, then the rest by name as they come. Each channel has ☆,
 // or ★ when it is one of `favourites`.
 QString nowPage(QList<ListingsStore::NowAndNext> rows, const QStringList &panelChannels, qint64 now,
-                const ReminderCells &reminders, const QStringList &favourites = {});
+                const ReminderCells &reminders, const QStringList &favourites = {},
+                const pagepart::ChannelLogoLookup &logos = {});
 
 // When a page made of these rows is out of date: the first end of a programme on air, or the
 // first start where none is.

@@ -1,5 +1,6 @@
 #include "listings/pages/OwnAddress.h"
 
+#include "listings/logos/LogoCache.h"
 #include "listings/pages/OwnScheme.h"
 
 #include <QHash>
@@ -23,6 +24,7 @@ const QString ProgrammePath = u"programme"_s;
 const QString MyChannelsPath = u"my-channels"_s;
 const QString FavouritePath = u"favourite"_s;
 const QString MoveFavouritePath = u"move-favourite"_s;
+const QString LogoPath = u"logo"_s;
 
 using Items = QList<std::pair<QString, QString>>;
 
@@ -154,6 +156,7 @@ QUrl OwnAddress::of(const OwnRequest &request)
             [](const MoveFavouriteAction &r) {
                 return address(MoveFavouritePath, {{u"channel"_s, r.channel}, {u"by"_s, r.by < 0 ? u"-1"_s : u"1"_s}});
             },
+            [](const LogoRequest &r) { return address(LogoPath, {{u"id"_s, r.id}}); },
         },
         request);
 }
@@ -195,6 +198,10 @@ std::optional<OwnRequest> OwnAddress::parse(const QUrl &url)
         const QString channel = values.required(u"channel"_s);
         const QString by = values.required(u"by"_s);
         return by == u"1" || by == u"-1" ? values.done(MoveFavouriteAction{channel, by.toInt()}) : std::nullopt;
+    }
+    if (path == LogoPath) {
+        const QString id = values.required(u"id"_s);
+        return LogoCache::isId(id) ? values.done(LogoRequest{id}) : std::nullopt;
     }
     if (path == CancelReminderPath) {
         const qint64 id = values.number(u"id"_s);

@@ -122,9 +122,17 @@ struct MoveFavouriteAction
     bool operator==(const MoveFavouriteAction &) const = default;
 };
 
+// A channel's logo from the cache (orvinta:logo?id=…), by the id the cache gave it.
+struct LogoRequest
+{
+    QString id{};
+    bool operator==(const LogoRequest &) const = default;
+};
+
 using OwnRequest = std::variant<AllChannelsRequest, ChannelDayRequest, SearchRequest, NowRequest, RemindersRequest,
                                 RemindAction, CancelReminderAction, JoinChannelsAction, SplitChannelAction, GridRequest,
-                                ProgrammeRequest, MyChannelsRequest, FavouriteAction, MoveFavouriteAction>;
+                                ProgrammeRequest, MyChannelsRequest, FavouriteAction, MoveFavouriteAction,
+                                LogoRequest>;
 
 // One case for each kind of request, for std::visit: the compiler sees that none is missing.
 template <class... Cases>

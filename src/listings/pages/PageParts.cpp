@@ -16,7 +16,7 @@ QString page(const QString &title, const QString &body)
 QString page(const QString &title, const QString &body, const QString &ownStyle)
 {
     static const QString policy =
-        QStringLiteral("default-src 'none'; style-src 'unsafe-inline'; form-action %1:").arg(OwnScheme);
+        QStringLiteral("default-src 'none'; style-src 'unsafe-inline'; img-src %1:; form-action %1:").arg(OwnScheme);
     static const QString style = QStringLiteral(
         "body{margin:1em 2em;color:#222}"
         "h1{font-size:1.4em} h2{font-size:1.15em;margin-top:1.2em} nav a{margin-right:1em}"

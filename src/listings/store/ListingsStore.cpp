@@ -282,6 +282,15 @@ std::optional<ListingsStore::Channel> ListingsStore::channel(const QString &id) 
     return Channel{row.textAt(0), row.textAt(1), row.textAt(2).split(u'\n'), row.textAt(3), 0};
 }
 
+QHash<QString, QString> ListingsStore::channelIcons() const
+{
+    QHash<QString, QString> icons;
+    Statement rows(prepare("SELECT id, icon FROM channel WHERE icon IS NOT NULL AND icon <> ''"));
+    while (rows && rows.nextRow())
+        icons.insert(rows.textAt(0), rows.textAt(1));
+    return icons;
+}
+
 QList<ListingsStore::Programme> ListingsStore::programmes(const QString &channel, qint64 from, qint64 to) const
 {
     QList<Programme> list;

@@ -70,6 +70,8 @@ public:
     // Every channel by name; with the number of its programmes when asked (a scan of the index).
     QList<Channel> channels(bool countProgrammes = true) const;
     std::optional<Channel> channel(const QString &id) const;
+    // The logo address (`icon`) of each channel that has one.
+    QHash<QString, QString> channelIcons() const;
     // The programmes of a channel that run at any time in [from, to), by start.
     QList<Programme> programmes(const QString &channel, qint64 from, qint64 to) const;
     // The programme on air at `now` (if any) and the one after it, of every channel.

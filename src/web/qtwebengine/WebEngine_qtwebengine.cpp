@@ -18,17 +18,18 @@ namespace {
 class OwnPagesHandler : public QWebEngineUrlSchemeHandler
 {
 public:
-    explicit OwnPagesHandler(std::function<QByteArray(const QUrl &)> pages, QObject *parent)
+    explicit OwnPagesHandler(std::function<OwnReply(const QUrl &)> pages, QObject *parent)
         : QWebEngineUrlSchemeHandler(parent), m_pages(std::move(pages)) {}
     void requestStarted(QWebEngineUrlRequestJob *job) override
     {
+        const OwnReply reply = m_pages(job->requestUrl());
         auto *body = new QBuffer(job);
-        body->setData(m_pages(job->requestUrl()));
-        job->reply("text/html", body);
+        body->setData(reply.body);
+        job->reply(reply.type, body);
     }
 
 private:
-    std::function<QByteArray(const QUrl &)> m_pages;
+    std::function<OwnReply(const QUrl &)> m_pages;
 };
 } // namespace
 
@@ -61,7 +62,7 @@ WebView *webengine::create(QWidget *parent)
     return new EngineWebView(parent);
 }
 
-void webengine::serveOwnPages(std::function<QByteArray(const QUrl &)> pages)
+void webengine::serveOwnPages(std::function<OwnReply(const QUrl &)> pages)
 {
     QWebEngineProfile *profile = QWebEngineProfile::defaultProfile();
     profile->installUrlSchemeHandler(OwnSchemeName, new OwnPagesHandler(std::move(pages), profile));

@@ -61,7 +61,7 @@ WebView *webengine::create(QWidget *parent)
     return new WebKitGtkWebView(parent);
 }
 
-void webengine::serveOwnPages(std::function<QByteArray(const QUrl &)> pages)
+void webengine::serveOwnPages(std::function<OwnReply(const QUrl &)> pages)
 {
     WebKitContext::serveOwnPages(std::move(pages));
 }

@@ -84,18 +84,19 @@ void WebKitContext::warmUp()
     webkit_web_view_evaluate_javascript(readyPage, "void 0", -1, nullptr, nullptr, nullptr, nullptr, nullptr);
 }
 
-void WebKitContext::serveOwnPages(std::function<QByteArray(const QUrl &)> pages)
+void WebKitContext::serveOwnPages(std::function<OwnReply(const QUrl &)> pages)
 {
-    static std::function<QByteArray(const QUrl &)> source;
+    static std::function<OwnReply(const QUrl &)> source;
     source = std::move(pages);
     WebKitWebContext *web = context();
     webkit_web_context_register_uri_scheme(
         web, OwnSchemeName,
         +[](WebKitURISchemeRequest *request, gpointer) {
-            const QByteArray html = source(QUrl(QString::fromUtf8(webkit_uri_scheme_request_get_uri(request))));
-            GInputStream *stream = g_memory_input_stream_new_from_data(g_memdup2(html.constData(), gsize(html.size())),
-                                                                       gssize(html.size()), g_free);
-            webkit_uri_scheme_request_finish(request, stream, gint64(html.size()), "text/html");
+            const OwnReply reply = source(QUrl(QString::fromUtf8(webkit_uri_scheme_request_get_uri(request))));
+            const QByteArray &body = reply.body;
+            GInputStream *stream = g_memory_input_stream_new_from_data(g_memdup2(body.constData(), gsize(body.size())),
+                                                                       gssize(body.size()), g_free);
+            webkit_uri_scheme_request_finish(request, stream, gint64(body.size()), reply.type.constData());
             g_object_unref(stream);
         },
         nullptr, nullptr);

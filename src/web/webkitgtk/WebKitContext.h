@@ -1,4 +1,6 @@
 #pragma once
+#include "listings/pages/OwnReply.h"
+
 #include <QByteArray>
 #include <QUrl>
 
@@ -23,5 +25,5 @@ public:
     // exists.
     static void warmUp();
     // The program's own pages, answered by the given function.
-    static void serveOwnPages(std::function<QByteArray(const QUrl &)> pages);
+    static void serveOwnPages(std::function<OwnReply(const QUrl &)> pages);
 };
