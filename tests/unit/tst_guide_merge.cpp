@@ -300,6 +300,14 @@ private slots:
         const QString joining = render(AllChannelsRequest{.joinTo = "dfws"});
         QVERIFY(joining.contains(href(JoinChannelsAction{"dfws", "cctv1"})));
         QVERIFY(!joining.contains(href(JoinChannelsAction{"dfws", "dfws"})));
+        QVERIFY(!joining.contains(href(ChannelDayRequest{.channel = "dfws", .day = Day})));
+        // The name filter narrows the joining list and keeps its form joining.
+        QVERIFY(import("/d.xml", guide("hntv", "湖南卫视", 0, 2, "D")));
+        const QString filtered = render(AllChannelsRequest{.filter = "湖南", .joinTo = "dfws"});
+        QVERIFY(filtered.contains(href(JoinChannelsAction{"dfws", "hntv"})));
+        QVERIFY(!filtered.contains(href(JoinChannelsAction{"dfws", "cctv1"})));
+        QVERIFY(filtered.contains(QStringLiteral("<input type=\"hidden\" name=\"join\" value=\"dfws\">")));
+        QVERIFY(!render(AllChannelsRequest{.filter = "湖南"}).contains(QStringLiteral("name=\"join\"")));
     }
 
     // A source's correction moves its programmes alone.
