@@ -1,5 +1,6 @@
 #include "listings/pages/PageParts.h"
 
+#include "listings/pages/ClockText.h"
 #include "listings/pages/OwnAddress.h"
 #include "listings/pages/OwnScheme.h"
 #include "listings/pages/PageShell.h"
@@ -53,7 +54,7 @@ QString dayText(const QDate &day)
 
 QString clock(qint64 seconds)
 {
-    return QDateTime::fromSecsSinceEpoch(seconds).toString(QStringLiteral("HH:mm"));
+    return clockText(seconds);
 }
 
 QString dayAndClock(qint64 seconds)
