@@ -12,10 +12,9 @@ StoreImport::StoreImport(ListingsStore &store, const QString &source, qint64 now
     // so that the pages show it without waiting for that copy.
     // The indexes of a big guide take rows in no order of theirs: with SQLite's small default
     // cache every insert read its pages back from the log through the kernel. A larger cache
-    // for the import's length only, within the memory an import may add; the file is not mapped
-    // meanwhile, as the pages an import touches would all stay in memory.
+    // for the import's length only, within the memory an import may add; the file unmapped.
     if (!store.m_db || !store.exec("PRAGMA wal_autocheckpoint = 0")
-        || !store.exec("PRAGMA cache_size = -32768; PRAGMA mmap_size = 0")
+        || !store.exec("PRAGMA cache_size = -32768") || !store.exec(ListingsStore::NoMapping)
         || !store.exec("BEGIN IMMEDIATE"))
         return;
     // Rows name their source by its number; a new source comes last in the order until the
@@ -46,8 +45,8 @@ StoreImport::~StoreImport()
     if (!m_done && m_store.m_db && !sqlite3_get_autocommit(m_store.m_db))
         m_store.exec("ROLLBACK");
     if (m_store.m_db)
-        m_store.exec("PRAGMA wal_autocheckpoint = 1000; PRAGMA cache_size = -2000; PRAGMA shrink_memory;"
-                       " PRAGMA mmap_size = 1073741824");
+        m_store.exec("PRAGMA wal_autocheckpoint = 1000; PRAGMA cache_size = -2000; PRAGMA shrink_memory")
+            && m_store.exec(ListingsStore::MapForReading);
 }
 
 void StoreImport::add(const XmltvChannel &channel)
