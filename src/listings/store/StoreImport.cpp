@@ -14,7 +14,7 @@ StoreImport::StoreImport(ListingsStore &store, const QString &source, qint64 now
     // cache every insert read its pages back from the log through the kernel. A larger cache
     // for the import's length only, within the memory an import may add; the file unmapped.
     if (!store.m_db || !store.exec("PRAGMA wal_autocheckpoint = 0")
-        || !store.exec("PRAGMA cache_size = -32768") || !store.exec(ListingsStore::NoMapping)
+        || !store.exec("PRAGMA cache_size = -24576") || !store.exec(ListingsStore::NoMapping)
         || !store.exec("BEGIN IMMEDIATE"))
         return;
     // Rows name their source by its number; a new source comes last in the order until the
