@@ -1,5 +1,7 @@
 #include "listings/store/StoreImport.h"
 
+#include <algorithm>
+
 namespace {
 constexpr qint64 Week = 7 * 24 * 3600;
 } // namespace
@@ -105,7 +107,8 @@ void StoreImport::add(const XmltvProgramme &p)
         m_inexact.insert(m_lastGuideChannel);
     }
     m_programme->bindAt(11, m_sourceId);
-    m_programme->bindAt(12, qint64(!m_coverExact || !m_cover.overlaps(p.start + m_offset, std::max(p.stop.value_or(0) + m_offset, p.start + m_offset + 1))));
+    const qint64 start = p.start + m_offset, stop = std::max(p.stop.value_or(0) + m_offset, start + 1);
+    m_programme->bindAt(12, qint64(!m_coverExact || !m_cover.overlaps(start, stop)));
     m_ok = m_programme->execute();
 }
 
