@@ -91,10 +91,14 @@ int main(int argc, char *argv[])
         files << QString::fromLocal8Bit(argv[3]);
     const qint64 now = QDateTime(day, QTime(20, 0)).toSecsSinceEpoch();
     QTemporaryDir dir;
-    const QString storePath = dir.filePath(QStringLiteral("guide.sqlite"));
+    // BENCH_GUIDE_STORE names a store to keep: when it holds a guide already, only the pages are
+    // measured on it (for working on the queries without importing again).
+    const QString kept = qEnvironmentVariable("BENCH_GUIDE_STORE");
+    const QString storePath = kept.isEmpty() ? dir.filePath(QStringLiteral("guide.sqlite")) : kept;
     QJsonObject out;
+    const bool pagesOnly = !kept.isEmpty() && QFile::exists(kept);
 
-    {
+    if (!pagesOnly) {
         // The reading alone, nothing stored: how much of the import is the parser's.
         QElapsedTimer t;
         t.start();
@@ -106,53 +110,55 @@ int main(int argc, char *argv[])
         }
         out[QStringLiteral("read_only_ms")] = double(t.nsecsElapsed()) / 1e6;
     }
-    const long before = residentKiB();
-    ListingsUpdater updater(ListingsUpdater::Settings{storePath, dir.filePath(QStringLiteral("cache")), [now] { return now; }});
-    // The user-interface thread reads the guide meanwhile, as the program's pages do: its own
-    // connection, opened before the update starts (as the program's check at start does).
-    ListingsStore uiStore(storePath);
-    uiStore.open();
-    ListingsPages uiPages(ListingsPages::Context{[&uiStore] { return &uiStore; }, [day] { return day; }, [now] { return now; }});
-    int ticks = 0;
-    qint64 slowestUiPage = 0;
-    QElapsedTimer clock;
-    qint64 lastTick = 0, largestGap = 0;
-    ThreadTimes lastTimes = threadTimes(), largestGapTimes;
-    QTimer ticker;
-    ticker.setInterval(10);
-    QObject::connect(&ticker, &QTimer::timeout, [&] {
-        const qint64 t = clock.elapsed();
-        const ThreadTimes times = threadTimes();
-        if (t - lastTick > largestGap) {
-            largestGap = t - lastTick;
-            largestGapTimes = {times.ran - lastTimes.ran, times.waited - lastTimes.waited};
-        }
-        lastTick = t;
-        lastTimes = times;
-        if (++ticks % 10 == 0) {
-            QElapsedTimer page;
-            page.start();
-            uiPages.render(OwnAddress::of(ChannelDayRequest{.channel = QStringLiteral("ch0.tv.cn"), .day = day}));
-            slowestUiPage = std::max(slowestUiPage, page.nsecsElapsed());
-        }
-    });
-    QObject::connect(&updater, &ListingsUpdater::finished, [&](const QString &text, bool) {
-        out[QStringLiteral("import_ms")] = double(clock.nsecsElapsed()) / 1e6;
-        out[QStringLiteral("outcome")] = text;
-    });
-    QObject::connect(&updater, &ListingsUpdater::searchIndexReady, [&] {
-        out[QStringLiteral("index_ms")] = double(clock.nsecsElapsed()) / 1e6;
-        app.quit();
-    });
-    clock.start();
-    ticker.start();
-    updater.update(files);
-    app.exec();
-    out[QStringLiteral("ui_largest_gap_ms")] = double(largestGap);
-    out[QStringLiteral("ui_page_worst_ms")] = double(slowestUiPage) / 1e6;
-    out[QStringLiteral("ui_largest_gap_ran_ms")] = double(largestGapTimes.ran) / 1000;
-    out[QStringLiteral("ui_largest_gap_waited_ms")] = double(largestGapTimes.waited) / 1000;
-    out[QStringLiteral("import_added_peak_mib")] = double(peakKiB() - before) / 1024.0;
+    if (!pagesOnly) {
+        const long before = residentKiB();
+        ListingsUpdater updater(ListingsUpdater::Settings{storePath, dir.filePath(QStringLiteral("cache")), [now] { return now; }});
+        // The user-interface thread reads the guide meanwhile, as the program's pages do: its own
+        // connection, opened before the update starts (as the program's check at start does).
+        ListingsStore uiStore(storePath);
+        uiStore.open();
+        ListingsPages uiPages(ListingsPages::Context{[&uiStore] { return &uiStore; }, [day] { return day; }, [now] { return now; }});
+        int ticks = 0;
+        qint64 slowestUiPage = 0;
+        QElapsedTimer clock;
+        qint64 lastTick = 0, largestGap = 0;
+        ThreadTimes lastTimes = threadTimes(), largestGapTimes;
+        QTimer ticker;
+        ticker.setInterval(10);
+        QObject::connect(&ticker, &QTimer::timeout, [&] {
+            const qint64 t = clock.elapsed();
+            const ThreadTimes times = threadTimes();
+            if (t - lastTick > largestGap) {
+                largestGap = t - lastTick;
+                largestGapTimes = {times.ran - lastTimes.ran, times.waited - lastTimes.waited};
+            }
+            lastTick = t;
+            lastTimes = times;
+            if (++ticks % 10 == 0) {
+                QElapsedTimer page;
+                page.start();
+                uiPages.render(OwnAddress::of(ChannelDayRequest{.channel = QStringLiteral("ch0.tv.cn"), .day = day}));
+                slowestUiPage = std::max(slowestUiPage, page.nsecsElapsed());
+            }
+        });
+        QObject::connect(&updater, &ListingsUpdater::finished, [&](const QString &text, bool) {
+            out[QStringLiteral("import_ms")] = double(clock.nsecsElapsed()) / 1e6;
+            out[QStringLiteral("outcome")] = text;
+        });
+        QObject::connect(&updater, &ListingsUpdater::searchIndexReady, [&] {
+            out[QStringLiteral("index_ms")] = double(clock.nsecsElapsed()) / 1e6;
+            app.quit();
+        });
+        clock.start();
+        ticker.start();
+        updater.update(files);
+        app.exec();
+        out[QStringLiteral("ui_largest_gap_ms")] = double(largestGap);
+        out[QStringLiteral("ui_page_worst_ms")] = double(slowestUiPage) / 1e6;
+        out[QStringLiteral("ui_largest_gap_ran_ms")] = double(largestGapTimes.ran) / 1000;
+        out[QStringLiteral("ui_largest_gap_waited_ms")] = double(largestGapTimes.waited) / 1000;
+        out[QStringLiteral("import_added_peak_mib")] = double(peakKiB() - before) / 1024.0;
+    }
 
     ListingsStore store(storePath);
     store.open();

@@ -31,6 +31,22 @@ QByteArray guide(const QString &id, const QString &name, int from, int to, const
     }
     return (xml + QStringLiteral("</tv>\n")).toUtf8();
 }
+
+// Two guides in one file: both channels first, then their programmes taking turns, as a file
+// listed by time rather than by channel has them.
+QByteArray interleaved(const QByteArray &one, const QByteArray &two)
+{
+    QList<QByteArray> channels, first, second;
+    for (const auto &[xml, programmes] : {std::pair{&one, &first}, std::pair{&two, &second}})
+        for (const QByteArray &line : xml->split('\n'))
+            (line.startsWith("<channel") ? channels : *programmes) << line;
+    QByteArray out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<tv>\n" + channels.join('\n') + '\n';
+    for (qsizetype i = 0; i < std::max(first.size(), second.size()); ++i)
+        for (const QList<QByteArray> *programmes : {&first, &second})
+            if (i < programmes->size() && programmes->at(i).startsWith("<programme"))
+                out += programmes->at(i) + '\n';
+    return out + "</tv>\n";
+}
 } // namespace
 
 class TestGuideMerge : public QObject
@@ -161,6 +177,12 @@ private slots:
         QTest::newRow("failing") << "failing" << hours("A", 0, 12) + hours("B", 12, 24);
         QTest::newRow("moved up") << "moved up" << hours("B", 0, 24);
         QTest::newRow("shorter") << "shorter" << hours("A", 0, 12) + hours("B", 12, 18) + hours("C", 18, 24);
+        // The lowest source again, its channel's programmes in turns with another's, or without
+        // stops: still only the gaps of the higher two (there are none).
+        QTest::newRow("lowest interleaved") << "lowest interleaved" << hours("A", 0, 12) + hours("B", 12, 24);
+        QTest::newRow("lowest without stops") << "lowest without stops" << hours("A", 0, 12) + hours("B", 12, 24);
+        QTest::newRow("middle shorter, lowest again")
+            << "middle shorter, lowest again" << hours("A", 0, 12) + hours("B", 12, 18) + hours("C", 18, 24);
     }
     void middleSource()
     {
@@ -180,11 +202,18 @@ private slots:
             QCOMPARE(m_store->programmeCount(), kept);
         } else if (change == u"moved up") {
             QVERIFY(m_store->setSourceOrder({"b", "a", "c"}));
+        } else if (change == u"lowest interleaved") {
+            QVERIFY(import("c", interleaved(guide("cctv-1", "CCTV-1 高清", 0, 24, "C"), guide("hntv", "湖南卫视", 0, 24, "H"))));
+        } else if (change == u"lowest without stops") {
+            QVERIFY(import("c", guide("cctv-1", "CCTV-1 高清", 0, 24, "C").replace(" stop=\"", " x=\"")));
+        } else if (change == u"middle shorter, lowest again") {
+            QVERIFY(import("b", guide("CCTV1", "CCTV1", 0, 18, "B")));
+            QVERIFY(import("c", guide("cctv-1", "CCTV-1 高清", 0, 24, "C")));
         } else {
             QVERIFY(import("b", guide("CCTV1", "CCTV1", 0, 18, "B")));
         }
-        const QString channel = onlyChannel();
-        QCOMPARE(channel, QStringLiteral("cctv1.cn"));
+        const QString channel = QStringLiteral("cctv1.cn");
+        QCOMPARE(m_store->channelCount(), change == u"lowest interleaved" ? 2 : 1);
         QCOMPARE(m_store->channel(channel)->name, change == u"moved up" ? QStringLiteral("CCTV1") : QStringLiteral("CCTV-1 综合"));
         QCOMPARE(day(channel), expected);
     }
@@ -219,6 +248,40 @@ private slots:
         QVERIFY(!feeds.contains("dfws"));
     }
 
+    // Two channels of one file the user joined stay one through the file's next imports, and
+    // once split stay two, whichever of them the file lists first.
+    void joinWithinOneSource_data()
+    {
+        QTest::addColumn<bool>("split");
+        QTest::addColumn<bool>("swapped");
+        QTest::newRow("joined") << false << false;
+        QTest::newRow("joined, file listing the other first") << false << true;
+        QTest::newRow("joined, then split") << true << false;
+    }
+    void joinWithinOneSource()
+    {
+        QFETCH(bool, split);
+        QFETCH(bool, swapped);
+        const QByteArray dragon = guide("dragon", "Dragon TV", 0, 6, "A"), east = guide("dfws", "东方卫视", 6, 12, "B");
+        QVERIFY(import("a", interleaved(dragon, east)));
+        QCOMPARE(m_store->channelCount(), 2);
+        QVERIFY(m_store->joinChannels("dragon", "dfws"));
+        QCOMPARE(day(onlyChannel()), hours("A", 0, 6) + hours("B", 6, 12));
+        if (split)
+            QVERIFY(m_store->splitChannel("dragon", {"a", "dfws", {}}));
+        for (int round = 0; round < 2; ++round) {
+            QVERIFY(import("a", swapped ? interleaved(east, dragon) : interleaved(dragon, east)));
+            if (split) {
+                QCOMPARE(m_store->channelCount(), 2);
+                QCOMPARE(day("dragon"), hours("A", 0, 6));
+                QCOMPARE(day("dfws"), hours("B", 6, 12));
+            } else {
+                QCOMPARE(day(onlyChannel()), hours("A", 0, 6) + hours("B", 6, 12));
+                QCOMPARE(m_store->feeds().value(onlyChannel()).size(), 2);
+            }
+        }
+    }
+
     // 全部频道 names each channel's sources, offers 拆开 where there are several and 并入 in its
     // joining form; those links are actions for the program.
     void allChannelsShowsSources()
@@ -237,6 +300,14 @@ private slots:
         const QString joining = render(AllChannelsRequest{.joinTo = "dfws"});
         QVERIFY(joining.contains(href(JoinChannelsAction{"dfws", "cctv1"})));
         QVERIFY(!joining.contains(href(JoinChannelsAction{"dfws", "dfws"})));
+        QVERIFY(!joining.contains(href(ChannelDayRequest{.channel = "dfws", .day = Day})));
+        // The name filter narrows the joining list and keeps its form joining.
+        QVERIFY(import("/d.xml", guide("hntv", "湖南卫视", 0, 2, "D")));
+        const QString filtered = render(AllChannelsRequest{.filter = "湖南", .joinTo = "dfws"});
+        QVERIFY(filtered.contains(href(JoinChannelsAction{"dfws", "hntv"})));
+        QVERIFY(!filtered.contains(href(JoinChannelsAction{"dfws", "cctv1"})));
+        QVERIFY(filtered.contains(QStringLiteral("<input type=\"hidden\" name=\"join\" value=\"dfws\">")));
+        QVERIFY(!render(AllChannelsRequest{.filter = "湖南"}).contains(QStringLiteral("name=\"join\"")));
     }
 
     // A source's correction moves its programmes alone.

@@ -1,5 +1,6 @@
 #include "listings/pages/PageParts.h"
 
+#include "listings/pages/ClockText.h"
 #include "listings/pages/OwnAddress.h"
 #include "listings/pages/OwnScheme.h"
 #include "listings/pages/PageShell.h"
@@ -53,7 +54,7 @@ QString dayText(const QDate &day)
 
 QString clock(qint64 seconds)
 {
-    return QDateTime::fromSecsSinceEpoch(seconds).toString(QStringLiteral("HH:mm"));
+    return clockText(seconds);
 }
 
 QString dayAndClock(qint64 seconds)
@@ -69,11 +70,15 @@ QString menu()
              link(SearchRequest{}, QStringLiteral("搜索节目")), link(RemindersRequest{}, QStringLiteral("我的提醒")));
 }
 
-QString searchForm(const OwnRequest &action, const QString &value, const QString &button)
+QString searchForm(const OwnRequest &action, const QString &value, const QString &button,
+                   const QList<std::pair<QString, QString>> &kept)
 {
-    return QStringLiteral("<form action=\"%1\" method=\"get\"><input name=\"q\" value=\"%2\" size=\"30\"> "
+    QString hidden;
+    for (const auto &[name, keptValue] : kept)
+        hidden += QStringLiteral("<input type=\"hidden\" name=\"%1\" value=\"%2\">").arg(esc(name), esc(keptValue));
+    return QStringLiteral("<form action=\"%1\" method=\"get\">%4<input name=\"q\" value=\"%2\" size=\"30\"> "
                           "<button type=\"submit\">%3</button></form>")
-        .arg(esc(QString::fromUtf8(OwnAddress::of(action).toEncoded())), esc(value), esc(button));
+        .arg(esc(QString::fromUtf8(OwnAddress::of(action).toEncoded())), esc(value), esc(button), hidden);
 }
 
 QString programmeRow(const ListingsStore::Programme &p, bool onAir, const QString &reminderCell)

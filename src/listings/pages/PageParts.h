@@ -26,7 +26,9 @@ QString dayAndClock(qint64 seconds);
 // 节目表, 现在播出, 全部频道, 搜索节目, 我的提醒.
 QString menu();
 // The form whose one field, q, asks the page of `action` again.
-QString searchForm(const OwnRequest &action, const QString &value, const QString &button);
+// `kept` (name, value) rides along as hidden fields: a get form replaces the action's query.
+QString searchForm(const OwnRequest &action, const QString &value, const QString &button,
+                   const QList<std::pair<QString, QString>> &kept = {});
 QString programmeRow(const ListingsStore::Programme &programme, bool onAir, const QString &reminderCell);
 // ☆ that adds a channel to my channels, or ★ that takes it off, named for screen readers.
 QString favouriteToggle(const QString &channel, const QString &name, bool on);

@@ -66,6 +66,19 @@ QString GuideMerge::resolve(qint64 source, const QString &id, const QStringList 
     joined.bindAt(2, id);
     if (joined.nextRow())
         return joined.textAt(0);
+    // Two channels of this file the user joined: the one met first in the file holds the other.
+    SqlStatement sibling(m_db, "SELECT CASE WHEN c.a_id = ?2 THEN c.b_id ELSE c.a_id END FROM channel_choice c"
+                               " JOIN source me ON me.id = ?1 WHERE c.joined = 1 AND c.a_source = me.address"
+                               " AND c.b_source = me.address AND (c.a_id = ?2 OR c.b_id = ?2)");
+    if (!sibling) {
+        m_ok = false;
+        return {};
+    }
+    sibling.bindAt(1, source);
+    sibling.bindAt(2, id);
+    while (sibling.nextRow())
+        if (const auto found = m_guideOf.constFind(sibling.textAt(0)); found != m_guideOf.cend())
+            return *found;
     for (const QString &key : keys) {
         byKey.reset();
         byKey.bindAt(1, key);
@@ -198,12 +211,29 @@ QSet<QString> GuideMerge::sharedChannels()
     return shared;
 }
 
-bool GuideMerge::settle(const QSet<QString> &touched)
+bool GuideMerge::settle(const QSet<QString> &touched, qint64 source, qint64 rank, const QSet<QString> *inexact)
 {
-    for (const QString &guideChannel : touched)
-        if (!settleRow(guideChannel) || !settleShown(guideChannel))
+    for (const QString &guideChannel : touched) {
+        bool below = true;
+        if (inexact && !inexact->contains(guideChannel) && !fedFromBelow(guideChannel, source, rank, below))
             return m_ok = false;
+        if (!settleRow(guideChannel) || (below && !settleShown(guideChannel)))
+            return m_ok = false;
+    }
     return m_ok;
+}
+
+bool GuideMerge::fedFromBelow(const QString &guideChannel, qint64 source, qint64 rank, bool &below)
+{
+    SqlStatement lower(m_db, "SELECT 1 FROM channel_key k JOIN source s ON s.id = k.source WHERE k.guide_channel = ?1"
+                             " AND (" SOURCE_RANK ", s.id) > (?2, ?3) LIMIT 1");
+    if (!lower)
+        return false;
+    lower.bindAt(1, guideChannel);
+    lower.bindAt(2, rank);
+    lower.bindAt(3, source);
+    below = lower.nextRow();
+    return !lower.wasBusy();
 }
 
 bool GuideMerge::settleRow(const QString &guideChannel)

@@ -35,8 +35,10 @@ public:
     bool moveChannel(qint64 source, const QString &id, const QString &to);
     // The guide channels this merge has mapped to so far.
     const QSet<QString> &mapped() const { return m_claimed; }
-    // Channel rows and shown programmes made right again for these guide channels.
-    bool settle(const QSet<QString> &touched);
+    // Channel rows and shown programmes made right again for these guide channels. After an
+    // import of `source` (of `rank`) that marked its rows as they went in, a channel outside
+    // `inexact` that no lower source feeds is right already and not gone through.
+    bool settle(const QSet<QString> &touched, qint64 source = 0, qint64 rank = 0, const QSet<QString> *inexact = nullptr);
     // The guide channels more than one source feeds.
     QSet<QString> sharedChannels();
 
@@ -45,6 +47,7 @@ private:
     bool addKeys(qint64 source, const QString &guideChannel, const QStringList &keys);
     bool settleRow(const QString &guideChannel);
     bool settleShown(const QString &guideChannel);
+    bool fedFromBelow(const QString &guideChannel, qint64 source, qint64 rank, bool &below);
 
     sqlite3 *m_db;
     const ChannelNameRules *m_rules;

@@ -77,20 +77,21 @@ const char *const AiringsSchema = "CREATE INDEX IF NOT EXISTS programme_title ON
 
 using Statement = SqlStatement;
 
-ListingsStore::Programme programmeFrom(const Statement &row)
+// The PROGRAMME_COLUMNS from `at` on.
+ListingsStore::Programme programmeFrom(const Statement &row, int at = 0)
 {
     ListingsStore::Programme p;
-    p.id = row.integerAt(0);
-    p.channel = row.textAt(1);
-    p.start = row.integerAt(2);
-    if (!row.isNullAt(3))
-        p.stop = row.integerAt(3);
-    p.title = row.textAt(4);
-    p.subTitle = row.textAt(5);
-    p.desc = row.textAt(6);
-    p.category = row.textAt(7);
-    p.episodeNum = row.textAt(8);
-    p.channelName = row.textAt(9);
+    p.id = row.integerAt(at);
+    p.channel = row.textAt(at + 1);
+    p.start = row.integerAt(at + 2);
+    if (!row.isNullAt(at + 3))
+        p.stop = row.integerAt(at + 3);
+    p.title = row.textAt(at + 4);
+    p.subTitle = row.textAt(at + 5);
+    p.desc = row.textAt(at + 6);
+    p.category = row.textAt(at + 7);
+    p.episodeNum = row.textAt(at + 8);
+    p.channelName = row.textAt(at + 9);
     return p;
 }
 
@@ -123,7 +124,7 @@ bool ListingsStore::open(QString *error)
     }
     m_db = db;
     sqlite3_busy_timeout(m_db, BusyTimeoutMs);
-    if (!registerSearchTokenizer(m_db) || !exec(Pragmas) || !createTables() || !exec(AiringsSchema)) {
+    if (!registerSearchTokenizer(m_db) || !exec(Pragmas) || !exec(MapForReading) || !createTables() || !exec(AiringsSchema)) {
         if (error)
             *error = QStringLiteral("无法打开节目单数据库 %1：%2").arg(m_path, lastError());
         sqlite3_close_v2(m_db);
@@ -187,8 +188,12 @@ bool ListingsStore::checkpoint()
 
 bool ListingsStore::rebuildSearchIndex(const std::function<bool()> &stop)
 {
-    if (!m_db || !exec("BEGIN IMMEDIATE"))
+    if (!m_db || !exec(NoMapping))
         return false;
+    if (!exec("BEGIN IMMEDIATE")) {
+        exec(MapForReading);
+        return false;
+    }
     if (stop)
         sqlite3_progress_handler(m_db, 100, +[](void *asked) {
             return (*static_cast<const std::function<bool()> *>(asked))() ? 1 : 0;
@@ -207,6 +212,7 @@ bool ListingsStore::rebuildSearchIndex(const std::function<bool()> &stop)
                          " VALUES('search', (SELECT coalesce(max(value), 0) FROM meta WHERE key = 'guide'));")
         && exec("COMMIT");
     sqlite3_progress_handler(m_db, 0, nullptr, nullptr);
+    exec(MapForReading);
     if (!ok)
         exec("ROLLBACK");
     return ok;
@@ -345,22 +351,27 @@ qint64 ListingsStore::programmeCount() const
 QList<ListingsStore::NowAndNext> ListingsStore::nowAndNext(qint64 now) const
 {
     QList<NowAndNext> list;
-    Statement onAir(prepare("SELECT " PROGRAMME_COLUMNS " FROM programme p LEFT JOIN channel c ON c.id = p.guide_channel"
-                            " WHERE p.guide_channel = ?1 AND p.shown = 1 AND p.start <= ?2 AND p.start > ?2 - 86400 AND p.stop > ?2"
-                            " ORDER BY p.start DESC LIMIT 1"));
-    Statement next(prepare("SELECT " PROGRAMME_COLUMNS " FROM programme p LEFT JOIN channel c ON c.id = p.guide_channel"
-                           " WHERE p.guide_channel = ?1 AND p.shown = 1 AND p.start > ?2 ORDER BY p.start LIMIT 1"));
-    if (!onAir || !next)
+    // One statement for every channel: each finds its two rows by the (guide_channel, shown, start) index.
+#define NOW_COLUMNS(p) #p ".id, " #p ".guide_channel, " #p ".start, " #p ".stop, " #p ".title, " #p ".sub_title, " \
+                       #p ".description, " #p ".category, " #p ".episode_num, c.name"
+    Statement rows(prepare(
+        "SELECT c.id, c.name, a.id IS NOT NULL, " NOW_COLUMNS(a) ", b.id IS NOT NULL, " NOW_COLUMNS(b) " FROM channel c"
+        " LEFT JOIN programme a ON a.id = (SELECT p.id FROM programme p WHERE p.guide_channel = c.id AND p.shown = 1"
+        "  AND p.start <= ?1 AND p.start > ?1 - 86400 AND p.stop > ?1 ORDER BY p.start DESC LIMIT 1)"
+        " LEFT JOIN programme b ON b.id = (SELECT p.id FROM programme p WHERE p.guide_channel = c.id AND p.shown = 1"
+        "  AND p.start > ?1 ORDER BY p.start LIMIT 1)"
+        " ORDER BY c.name, c.id"));
+#undef NOW_COLUMNS
+    if (!rows)
         return list;
-    for (const Channel &channel : channels(false)) {
-        NowAndNext row{channel.id, channel.name, std::nullopt, std::nullopt};
-        for (Statement *query : {&onAir, &next}) {
-            query->reset();
-            query->bindAt(1, channel.id);
-            query->bindAt(2, now);
-            if (query->nextRow())
-                (query == &onAir ? row.onAir : row.next) = programmeFrom(*query);
-        }
+    rows.bindAt(1, now);
+    constexpr int Width = 10; // the columns of one programme, as programmeFrom reads them
+    while (rows.nextRow()) {
+        NowAndNext row{rows.textAt(0), rows.textAt(1), std::nullopt, std::nullopt};
+        if (rows.integerAt(2))
+            row.onAir = programmeFrom(rows, 3);
+        if (rows.integerAt(3 + Width))
+            row.next = programmeFrom(rows, 4 + Width);
         list.append(row);
     }
     return list;

@@ -137,6 +137,11 @@ public:
 
 private:
     friend class StoreImport;
+    // Pages read the file through a mapping rather than a system call a page; a bulk job going
+    // through the whole file turns it off for its length, as every page it touched would stay in
+    // the process's memory.
+    static constexpr const char *MapForReading = "PRAGMA mmap_size = 1073741824";
+    static constexpr const char *NoMapping = "PRAGMA mmap_size = 0";
     bool createTables();
     bool exec(const char *sql) const;
     SqlStatement prepare(const char *sql) const;

@@ -1,5 +1,7 @@
 #include "listings/store/StoreImport.h"
 
+#include <algorithm>
+
 namespace {
 constexpr qint64 Week = 7 * 24 * 3600;
 } // namespace
@@ -10,13 +12,18 @@ StoreImport::StoreImport(ListingsStore &store, const QString &source, qint64 now
 {
     // The commit leaves the copy of the new guide from the log into the database to checkpoint(),
     // so that the pages show it without waiting for that copy.
-    if (!store.m_db || !store.exec("PRAGMA wal_autocheckpoint = 0") || !store.exec("BEGIN IMMEDIATE"))
+    // The indexes of a big guide take rows in no order of theirs: with SQLite's small default
+    // cache every insert read its pages back from the log through the kernel. A larger cache
+    // for the import's length only, within the memory an import may add; the file unmapped.
+    if (!store.m_db || !store.exec("PRAGMA wal_autocheckpoint = 0")
+        || !store.exec("PRAGMA cache_size = -24576") || !store.exec(ListingsStore::NoMapping)
+        || !store.exec("BEGIN IMMEDIATE"))
         return;
     // Rows name their source by its number; a new source comes last in the order until the
     // user's order is set.
     SqlStatement addSource(store.prepare("INSERT OR IGNORE INTO source(address, rank)"
                                          " VALUES(?1, (SELECT coalesce(max(rank) + 1, 0) FROM source))"));
-    SqlStatement sourceId(store.prepare("SELECT id FROM source WHERE address = ?1"));
+    SqlStatement sourceId(store.prepare("SELECT id, coalesce(rank, 1000000 + id) FROM source WHERE address = ?1"));
     if (!addSource || !sourceId)
         return;
     addSource.bindAt(1, source);
@@ -24,12 +31,13 @@ StoreImport::StoreImport(ListingsStore &store, const QString &source, qint64 now
     if (!addSource.execute() || !sourceId.nextRow())
         return;
     m_sourceId = sourceId.integerAt(0);
+    m_rank = sourceId.integerAt(1);
     m_merge.emplace(store.m_db, rules);
     if (!m_merge->clearSource(m_sourceId, m_touched))
         return;
     m_programme.emplace(store.m_db,
                         "INSERT INTO programme(channel, start, stop, title, sub_title, description, category, episode_num, icon,"
-                        " guide_channel, source) VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11)");
+                        " guide_channel, source, shown) VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12)");
     m_ok = bool(*m_programme);
 }
 
@@ -39,7 +47,8 @@ StoreImport::~StoreImport()
     if (!m_done && m_store.m_db && !sqlite3_get_autocommit(m_store.m_db))
         m_store.exec("ROLLBACK");
     if (m_store.m_db)
-        m_store.exec("PRAGMA wal_autocheckpoint = 1000");
+        m_store.exec("PRAGMA wal_autocheckpoint = 1000; PRAGMA cache_size = -2000; PRAGMA shrink_memory")
+            && m_store.exec(ListingsStore::MapForReading);
 }
 
 void StoreImport::add(const XmltvChannel &channel)
@@ -58,9 +67,22 @@ void StoreImport::add(const XmltvProgramme &p)
     }
     if (p.channel != m_lastChannel) {
         m_lastChannel = p.channel;
-        m_lastGuideChannel = m_merge->channelFor(m_sourceId, p.channel);
+        const QString guideChannel = m_merge->channelFor(m_sourceId, p.channel);
         if (!(m_ok = m_merge->ok()))
             return;
+        if (guideChannel != m_lastGuideChannel) {
+            m_lastGuideChannel = guideChannel;
+            // A file that comes back to a channel (interleaved, or two of its channels joined)
+            // would read the cover again at every turn: such a channel is settled at commit.
+            m_coverExact = !m_begun.contains(guideChannel) && !m_inexact.contains(guideChannel);
+            m_begun.insert(guideChannel);
+            if (m_coverExact && !m_cover.load(m_store.m_db, guideChannel, m_rank, m_sourceId)) {
+                m_ok = false;
+                return;
+            }
+            if (!m_coverExact)
+                m_inexact.insert(guideChannel);
+        }
     }
     // The texts go into one reused buffer that SQLite reads in place: no allocation per row.
     const QString *texts[] = {&p.channel, &p.title, &p.subTitle, &p.desc, &p.category, &p.episodeNum, &p.icon,
@@ -80,8 +102,13 @@ void StoreImport::add(const XmltvProgramme &p)
     }
     m_programme->bindAt(2, p.start + m_offset);
     m_programme->bindAt(3, p.stop ? std::optional(*p.stop + m_offset) : std::nullopt);
-    m_missingStops = m_missingStops || !p.stop;
+    if (!p.stop) {
+        m_missingStops = true;
+        m_inexact.insert(m_lastGuideChannel);
+    }
     m_programme->bindAt(11, m_sourceId);
+    const qint64 start = p.start + m_offset, stop = std::max(p.stop.value_or(0) + m_offset, start + 1);
+    m_programme->bindAt(12, qint64(!m_coverExact || !m_cover.overlaps(start, stop)));
     m_ok = m_programme->execute();
 }
 
@@ -104,7 +131,7 @@ bool StoreImport::commit(const ListingsStore::Source &record)
         return false;
     // The guide channels this source fed before or feeds now: their names and what they show.
     m_touched.unite(m_merge->mapped());
-    if (!m_merge->settle(m_touched))
+    if (!m_merge->settle(m_touched, m_sourceId, m_rank, &m_inexact))
         return false;
     saveSource.bindAt(1, m_sourceId);
     saveSource.bindAt(2, record.etag);

@@ -1,5 +1,6 @@
 #pragma once
 #include "listings/store/GuideMerge.h"
+#include "listings/store/HigherCover.h"
 #include "listings/store/ListingsStore.h"
 #include "listings/store/SqlStatement.h"
 
@@ -46,5 +47,12 @@ private:
     QSet<QString> m_touched;
     QString m_lastChannel;
     QString m_lastGuideChannel;
+    // Rows are marked shown or hidden as they go in, against what higher sources show; a guide
+    // channel whose programmes come in more than one run, or without stops, is settled at commit.
+    qint64 m_rank = 0;
+    HigherCover m_cover;
+    bool m_coverExact = false;
+    QSet<QString> m_begun;
+    QSet<QString> m_inexact;
     std::optional<SqlStatement> m_programme;
 };
