@@ -1,6 +1,7 @@
 #pragma once
 #include "listings/channels/ChannelMap.h"
 #include "listings/pages/ListingsPages.h"
+#include "listings/pages/OwnRequests.h"
 #include "listings/reminders/ReminderAlarm.h"
 #include "listings/updating/ListingsSources.h"
 #include "listings/updating/ListingsUpdater.h"
@@ -14,6 +15,7 @@
 #include <optional>
 
 class ListingsStore;
+class MediaPlayer;
 class ReminderTable;
 struct Reminder;
 
@@ -32,6 +34,7 @@ public:
         std::function<qint64()> now;
         std::function<QDate()> guideDay;
         QStringList panelEntries; // the catalogue's entries in the panel's order
+        MediaPlayer *player = nullptr; // where 观看 and 回看 send a stream; none: they say so
     };
     explicit Listings(Settings settings, QObject *parent = nullptr);
     ~Listings() override;
@@ -67,6 +70,8 @@ public:
 private:
     ListingsStore *store();
     void followMovedProgrammes();
+    QString watch(const WatchAction &action);
+    QString replay(const ReplayAction &action);
 
     Settings m_settings;
     ListingsSources m_sources;
@@ -77,4 +82,5 @@ private:
     ListingsUpdater m_updater;
     ReminderAlarm m_alarm;
     QHash<QString, QString> m_stationChannels; // station page → guide channel, as the panel met them
+    QHash<QString, int> m_lastSource; // guide channel → the address (from 1) 观看 last played
 };

@@ -7,6 +7,7 @@
 #include "platform/AppServices.h"
 #include "platform/Clock.h"
 #include "platform/CursorBlinkTimeout.h"
+#include "platform/ExternalMediaPlayer.h"
 #include "platform/QtDialogs.h"
 #include "platform/QtMenuPopper.h"
 #include "platform/QtProcessLauncher.h"
@@ -59,12 +60,13 @@ int program::run(QApplication &app)
     GuideDay guideDay(clock);
     QtMenuPopper menus;
     const QString programDir = QCoreApplication::applicationDirPath();
+    ExternalMediaPlayer player(processes);
     // The guide's store lies beside the user's other files; downloads are a cache.
     Listings listings(Listings::Settings{programDir,
                                          ProfileLocation(programDir).writeDirectory() + QStringLiteral("/guide.sqlite"),
                                          QStandardPaths::writableLocation(QStandardPaths::CacheLocation),
                                          [&clock] { return clock.now().toSecsSinceEpoch(); },
-                                         [&guideDay] { return guideDay.date(); }, panelEntries()});
+                                         [&guideDay] { return guideDay.date(); }, panelEntries(), &player});
     webengine::serveOwnPages([&listings](const QUrl &url) { return listings.page(url); });
     AppServices services{programDir, dialogs, processes, clock, guideDay, menus, &webengine::create};
     services.listings = &listings;

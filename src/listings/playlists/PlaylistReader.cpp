@@ -60,6 +60,15 @@ bool PlaylistReader::looksLikePlaylist(QByteArrayView head)
     return false;
 }
 
+QStringList PlaylistReader::guideAddresses(QIODevice &input)
+{
+    bool channel = false;
+    Sink sink;
+    sink.channel = [&](PlaylistChannel &&) { channel = true; };
+    sink.progress = [&](qint64) { return !channel; };
+    return PlaylistReader().read(input, sink).guideAddresses;
+}
+
 PlaylistReader::Result PlaylistReader::read(QIODevice &input, const Sink &sink) const
 {
     Result result;

@@ -55,4 +55,6 @@ public:
     // Whether the first bytes of a file (a few KiB) show a playlist rather than anything else (an
     // XMLTV guide, gzip, HTML): the same judgement read() makes, for a source of either kind.
     static bool looksLikePlaylist(QByteArrayView head);
+    // The guide addresses a playlist's header names, read no further than its first channel.
+    static QStringList guideAddresses(QIODevice &input);
 };
