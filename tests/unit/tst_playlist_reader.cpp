@@ -426,7 +426,7 @@ void TestPlaylistReader::toldFromGuides_data()
     QTest::newRow("M3U header") << QByteArray("#EXTM3U x-tvg-url=\"http://e/g.xml\"\n#EXTINF:-1,A\n") << true;
     QTest::newRow("M3U without header, byte-order mark") << QByteArray("\xef\xbb\xbf#EXTINF:-1,A\nhttp://s/a\n") << true;
     QTest::newRow("TXT group") << QByteArray("央视,#genre#\nCCTV1,http://s/1\n") << true;
-    QTest::newRow("TXT in GBK") << QStringEncoder("GB18030").encode(u"卫视频道,#genre#\n湖南卫视,http://s/h\n"_s) << true;
+    QTest::newRow("TXT in GBK") << QByteArray(QStringEncoder("GB18030").encode(u"卫视频道,#genre#\n湖南卫视,http://s/h\n"_s)) << true;
     QTest::newRow("TXT lines alone") << QByteArray("\nCCTV1,http://s/1\n") << true;
     QTest::newRow("XMLTV") << QByteArray("<?xml version=\"1.0\"?>\n<tv>") << false;
     QTest::newRow("XMLTV without declaration") << QByteArray("<tv generator-info-name=\"x\">\n") << false;
