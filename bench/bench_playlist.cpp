@@ -6,6 +6,7 @@
 #include "listings/names/ChannelNameRules.h"
 #include "listings/playlists/PlaylistReader.h"
 #include "listings/store/ListingsStore.h"
+#include "listings/store/StreamTable.h"
 #include "listings/updating/ListingsImport.h"
 #include "listings/updating/PlaylistImport.h"
 
@@ -17,6 +18,7 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <sys/resource.h>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -106,8 +108,14 @@ int matchRows(const QString &playlist, const QString &storePath)
         return 1;
     }
     std::vector<double> times;
+    std::vector<double> cpu;
     long addedKiB = 0;
     source.address = QStringLiteral("http://iptv.example.cn/list.m3u");
+    auto cpuMs = [] {
+        rusage use{};
+        getrusage(RUSAGE_SELF, &use);
+        return (use.ru_utime.tv_sec + use.ru_stime.tv_sec) * 1e3 + (use.ru_utime.tv_usec + use.ru_stime.tv_usec) / 1e3;
+    };
     for (int run = 0; run < 3; ++run) {
         QFile input(playlist);
         input.open(QIODevice::ReadOnly);
@@ -115,8 +123,10 @@ int matchRows(const QString &playlist, const QString &storePath)
         resetPeak();
         QElapsedTimer t;
         t.start();
+        const double cpuBefore = cpuMs();
         const PlaylistImportOutcome outcome = importPlaylist(input, store, source, now, rules);
         times.push_back(double(t.nsecsElapsed()) / 1e6);
+        cpu.push_back(cpuMs() - cpuBefore);
         addedKiB = std::max(addedKiB, statusKiB("VmHWM:") - before);
         if (!outcome.ok || outcome.channels != Channels) {
             std::fprintf(stderr, "bench_playlist: imported %d of %d channels: %s\n", outcome.channels, Channels,
@@ -126,7 +136,9 @@ int matchRows(const QString &playlist, const QString &storePath)
     }
     const int matched = int(store.streams()->watchable().size());
     std::sort(times.begin(), times.end());
-    std::printf("# %d channels matched against %d, %d guide channels with a stream\n", Channels, GuideChannels, matched);
+    std::sort(cpu.begin(), cpu.end());
+    std::printf("# %d channels matched against %d, %d guide channels with a stream; %.0f ms of CPU time\n", Channels,
+                GuideChannels, matched, cpu[cpu.size() / 2]);
     std::printf("RESULT playlist_match_ms %.1f\n", times[times.size() / 2]);
     std::printf("RESULT playlist_match_rss_added_mib %.2f\n", double(addedKiB) / 1024.0);
     return matched > 0 ? 0 : 1;

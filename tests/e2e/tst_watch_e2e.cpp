@@ -53,7 +53,7 @@ private slots:
         m_server.setResponse("/guide.xml", PageServer::ok("application/xml", guideFile()));
         const QByteArray playlist = "#EXTM3U x-tvg-url=\"" + m_server.url("/guide.xml").toLatin1() + "\"\n"
             "#EXTINF:-1 tvg-name=\"CCTV5\" catchup=\"default\" catchup-source=\"" + m_server.url("/replay").toLatin1()
-            + "?s={utc}&e={utcend}\" group-title=\"央视\",CCTV5 高清\n#EXTVLCOPT:http-user-agent=TestBox/1.0\n"
+            + "?s={utc}&e={utcend}\" group-title=\"央视\",CCTV-5体育 HD\n#EXTVLCOPT:http-user-agent=TestBox/1.0\n"
             + m_server.url("/live.m3u8").toLatin1() + "\n";
         m_server.setResponse("/list.m3u", PageServer::ok("audio/x-mpegurl", playlist));
     }

@@ -110,6 +110,7 @@ private slots:
     void matching_data();
     void matching();
     void userChoiceKept();
+    void guideAfterPlaylist();
     void streamsKeepTheirHeaders();
     void sourceRemoved();
     void acting_data();
@@ -169,6 +170,16 @@ void TestStreamMatch::userChoiceKept()
     // Another playlist's channel of the same name is not the user's choice.
     QVERIFY(importPlaylist(u"http://p/b.m3u"_s, u"#EXTM3U\n#EXTINF:-1,CCTV1\nhttp://s/3\n"_s).ok);
     QCOMPARE(m_store->streams()->entry(u"http://p/b.m3u"_s, u"CCTV1"_s, {})->guideChannel, u"cctv1.cn"_s);
+}
+
+// A playlist read before its guide is matched once the guide comes.
+void TestStreamMatch::guideAfterPlaylist()
+{
+    QVERIFY(m_store->setSourceOrder({}));
+    QVERIFY(importPlaylist(u"http://p/a.m3u"_s, u"#EXTM3U\n#EXTINF:-1 tvg-name=\"CCTV5\",CCTV5 高清\nhttp://s/1\n"_s).ok);
+    QCOMPARE(matches().value(u"CCTV5 高清"_s), QString());
+    QVERIFY(importGuide(u"http://g/guide.xml"_s, guide(Channels)));
+    QCOMPARE(matches().value(u"CCTV5 高清"_s), u"cctv5"_s);
 }
 
 void TestStreamMatch::streamsKeepTheirHeaders()

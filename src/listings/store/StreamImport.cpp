@@ -24,9 +24,10 @@ StreamImport::StreamImport(ListingsStore &store, const QString &source, const Ch
         return;
     m_insert.emplace(store.m_db,
                      "INSERT INTO stream_channel(source, position, name, tvg_id, tvg_name, logo, grp, chno, radio, streams,"
-                     " catchup_style, catchup_source, catchup_days, name_key, tvg_name_key)"
-                     " VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15)");
-    m_ok = bool(*m_insert);
+                     " catchup_style, catchup_source, catchup_days, name_key, tvg_name_key, guide_channel)"
+                     " VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, nullif(?16, ''))");
+    m_match.emplace(store.m_db, source);
+    m_ok = bool(*m_insert) && m_match->ok();
 }
 
 StreamImport::~StreamImport()
@@ -43,10 +44,11 @@ void StreamImport::add(const PlaylistChannel &c)
     // Only a web logo stands for a channel: the page never loads a local file or a script.
     const bool webLogo = c.logo.startsWith(u"http://", Qt::CaseInsensitive) || c.logo.startsWith(u"https://", Qt::CaseInsensitive);
     SqlStatement &row = *m_insert;
+    const QString tvgId = c.tvgId.trimmed();
     row.bindAt(1, m_sourceId);
     row.bindAt(2, qint64(m_position++));
     row.bindAt(3, c.name);
-    row.bindAt(4, c.tvgId.trimmed());
+    row.bindAt(4, tvgId);
     row.bindAt(5, c.tvgName);
     row.bindAt(6, webLogo ? c.logo : QString());
     row.bindAt(7, c.group);
@@ -56,8 +58,11 @@ void StreamImport::add(const PlaylistChannel &c)
     row.bindAt(11, c.catchup.style);
     row.bindAt(12, c.catchup.source);
     row.bindAt(13, qint64(c.catchup.days));
-    row.bindAt(14, StreamMatch::key(m_rules, c.name));
-    row.bindAt(15, StreamMatch::key(m_rules, c.tvgName));
+    const QString nameKey = StreamMatch::key(m_rules, c.name);
+    const QString tvgNameKey = StreamMatch::key(m_rules, c.tvgName);
+    row.bindAt(14, nameKey);
+    row.bindAt(15, tvgNameKey);
+    row.bindAt(16, m_match->guideChannelOf(c.name, tvgId, tvgNameKey, nameKey));
     m_ok = row.execute();
 }
 
@@ -78,7 +83,7 @@ bool StreamImport::commit(const ListingsStore::Source &record)
     saveSource.bindAt(6, qint64(record.counts.channels));
     saveSource.bindAt(7, qint64(record.counts.skipped));
     // The search index holds programmes alone: a playlist leaves it as it is.
-    if (!saveSource.execute() || !StreamMatch::rematch(m_store.m_db, m_sourceId) || !m_store.exec("COMMIT"))
+    if (!saveSource.execute() || !StreamMatch::giveLogos(m_store.m_db) || !m_store.exec("COMMIT"))
         return false;
     m_done = true;
     return true;

@@ -2,14 +2,15 @@
 #include "listings/playlists/PlaylistRecords.h"
 #include "listings/store/ListingsStore.h"
 #include "listings/store/SqlStatement.h"
+#include "listings/store/StreamMatch.h"
 
 #include <optional>
 
 class ChannelNameRules;
 
 // One playlist's channels replaced in the store as one transaction, row by row as the reader
-// hands them over (nothing of the playlist is held), then matched to the guide (StreamMatch) at
-// commit(). Readers see the old channels until then; abandoned, nothing changes.
+// hands them over (nothing of the playlist is held), each matched to the guide (StreamMatch) as it
+// goes in. Readers see the old channels until then; abandoned, nothing changes.
 class StreamImport
 {
 public:
@@ -30,4 +31,5 @@ private:
     bool m_ok = false;
     bool m_done = false;
     std::optional<SqlStatement> m_insert;
+    std::optional<StreamMatch> m_match;
 };

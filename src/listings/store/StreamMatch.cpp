@@ -39,9 +39,55 @@ QString StreamMatch::key(const ChannelNameRules &rules, const QString &name)
 bool StreamMatch::rematch(sqlite3 *db, qint64 source)
 {
     SqlStatement match(db, Rematch);
-    SqlStatement logos(db, Logos);
-    if (!match || !logos)
+    if (!match)
         return false;
     match.bindAt(1, source);
-    return match.execute() && logos.execute();
+    return match.execute() && giveLogos(db);
+}
+
+bool StreamMatch::giveLogos(sqlite3 *db)
+{
+    SqlStatement logos(db, Logos);
+    return logos && logos.execute();
+}
+
+StreamMatch::StreamMatch(sqlite3 *db, const QString &source)
+{
+    SqlStatement channels(db, "SELECT id FROM channel");
+    // Lowest first, so that the highest source's guide channel stays for a key.
+    SqlStatement keys(db, "SELECT k.key, k.guide_channel FROM channel_key k JOIN source s ON s.id = k.source"
+                          " ORDER BY coalesce(s.rank, 1000000 + s.id) DESC");
+    SqlStatement choices(db, "SELECT name, tvg_id, guide_channel FROM stream_choice WHERE source = ?1");
+    if (!channels || !keys || !choices)
+        return;
+    while (channels.nextRow())
+        m_channels.insert(channels.textAt(0));
+    while (keys.nextRow())
+        m_keys.insert(keys.textAt(0), keys.textAt(1));
+    choices.bindAt(1, source);
+    while (choices.nextRow())
+        m_choices.insert({choices.textAt(0), choices.textAt(1)}, choices.textAt(2));
+    m_ok = true;
+}
+
+QString StreamMatch::guideChannelOf(const QString &name, const QString &tvgId, const QString &tvgNameKey,
+                                    const QString &nameKey) const
+{
+    if (const auto chosen = m_choices.constFind({name, tvgId}); chosen != m_choices.cend()) {
+        if (chosen->isEmpty())
+            return {};
+        if (m_channels.contains(*chosen))
+            return *chosen;
+    }
+    if (!tvgId.isEmpty()) {
+        if (m_channels.contains(tvgId))
+            return tvgId;
+        if (const QString byId = m_keys.value(QChar(u'\x01') + tvgId); !byId.isEmpty())
+            return byId;
+    }
+    for (const QString *key : {&tvgNameKey, &nameKey})
+        if (!key->isEmpty())
+            if (const QString byName = m_keys.value(*key); !byName.isEmpty())
+                return byName;
+    return {};
 }

@@ -12,7 +12,8 @@ CREATE TABLE IF NOT EXISTS stream_channel(
   source INTEGER NOT NULL, position INTEGER NOT NULL, name TEXT NOT NULL, tvg_id TEXT NOT NULL, tvg_name TEXT NOT NULL,
   logo TEXT NOT NULL, grp TEXT NOT NULL, chno TEXT NOT NULL, radio INTEGER NOT NULL, streams TEXT NOT NULL,
   catchup_style TEXT NOT NULL, catchup_source TEXT NOT NULL, catchup_days INTEGER NOT NULL,
-  name_key TEXT NOT NULL, tvg_name_key TEXT NOT NULL, guide_channel TEXT, PRIMARY KEY(source, position)) WITHOUT ROWID;
+  name_key TEXT NOT NULL, tvg_name_key TEXT NOT NULL, guide_channel TEXT);
+CREATE INDEX IF NOT EXISTS stream_channel_source ON stream_channel(source, position);
 CREATE INDEX IF NOT EXISTS stream_channel_guide ON stream_channel(guide_channel);
 CREATE TABLE IF NOT EXISTS stream_choice(
   source TEXT NOT NULL, name TEXT NOT NULL, tvg_id TEXT NOT NULL, guide_channel TEXT NOT NULL, PRIMARY KEY(source, name, tvg_id));
