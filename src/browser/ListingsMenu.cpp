@@ -128,4 +128,23 @@ void ListingsMenu::tellTheUpdate()
         if (imported && onOwnPage())
             ignoringFailure([this] { m_view.Refresh(); });
     });
+    // A web playlist's guides, once it has been read (a file's were offered as it was added);
+    // asked once a run.
+    connect(&m_listings.updater(), &ListingsUpdater::playlistGuides, this, [this](const QString &playlist, const QStringList &guides) {
+        if (!ListingsSources::isWebAddress(playlist) || m_guidesOffered.contains(playlist))
+            return;
+        m_guidesOffered << playlist;
+        QTimer::singleShot(0, this, [this, guides] {
+            if (ListingsSourcesDialog::offerGuides(m_listings.sources(), m_services.dialogs, guides))
+                updateWhenIdle();
+        });
+    });
+}
+
+void ListingsMenu::updateWhenIdle()
+{
+    if (!m_listings.updater().isRunning())
+        m_listings.updateNow();
+    else
+        QTimer::singleShot(500, this, &ListingsMenu::updateWhenIdle);
 }

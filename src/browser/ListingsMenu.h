@@ -1,5 +1,6 @@
 #pragma once
 #include <QObject>
+#include <QStringList>
 
 struct AppServices;
 class BrowserStatusBar;
@@ -28,6 +29,8 @@ private:
     void hookUpTheView();
     void reloadTheNowPageWhenItEnds();
     void tellTheUpdate();
+    // The guides a playlist named, added: imported once the run that read the playlist is over.
+    void updateWhenIdle();
 
     Listings &m_listings;
     const AppServices &m_services;
@@ -35,4 +38,5 @@ private:
     BrowserStatusBar &m_status;
     QWidget *m_window;
     QTimer *m_nowPageTimer;
+    QStringList m_guidesOffered; // web playlists whose guides were offered in this run
 };

@@ -1,10 +1,12 @@
 #include "browser/ListingsSourcesDialog.h"
 
+#include "listings/playlists/PlaylistReader.h"
 #include "listings/updating/ListingsSources.h"
 #include "platform/Dialogs.h"
 
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
+#include <QFile>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -66,7 +68,7 @@ ListingsSourcesDialog::ListingsSourcesDialog(ListingsSources &sources, Dialogs &
     row->addWidget(m_list, 1);
     row->addLayout(buttons);
     auto *layout = new QVBoxLayout(this);
-    layout->addWidget(new QLabel(QStringLiteral("XMLTV 节目单的网址或文件（可以是 .xml 或 .xml.gz）："), this));
+    layout->addWidget(new QLabel(QStringLiteral("XMLTV 节目单或播放列表（M3U、TXT）的网址或文件："), this));
     layout->addLayout(row);
     layout->addWidget(new QLabel(QStringLiteral("排在前面的来源优先：同一频道同一时间的节目取自最前面的来源。"), this));
     layout->addWidget(close);
@@ -151,7 +153,38 @@ bool ListingsSourcesDialog::addSource(const QString &text)
     m_offsets << 0;
     m_list->addItem(source);
     emit changed();
+    // A playlist file names its guides in its header: offered at once. A web playlist's are
+    // offered once the update has read it.
+    QFile file(source);
+    if (!ListingsSources::isWebAddress(source) && file.open(QIODevice::ReadOnly)
+        && PlaylistReader::looksLikePlaylist(file.peek(8192)) && offerGuides(m_sources, m_dialogs, PlaylistReader::guideAddresses(file))) {
+        const QStringList now = m_sources.list();
+        for (qsizetype i = m_list->count(); i < now.size(); ++i) {
+            m_list->addItem(now[i]);
+            m_offsets << 0;
+        }
+    }
     return true;
+}
+
+bool ListingsSourcesDialog::offerGuides(ListingsSources &sources, Dialogs &dialogs, const QStringList &guides)
+{
+    const QStringList list = sources.list();
+    QStringList missing;
+    for (const QString &guide : guides) {
+        const QString source = ListingsSources::normalised(guide);
+        if (ListingsSources::isWebAddress(source) && !list.contains(source) && !missing.contains(source))
+            missing << source;
+    }
+    if (missing.isEmpty()
+        || !dialogs.question(QStringLiteral("这个播放列表指明了节目单：\r%1\r同时添加节目单来源？").arg(missing.join(u'\r')),
+                             QStringLiteral("节目单来源")))
+        return false;
+    QString why;
+    if (sources.store(list + missing, &why))
+        return true;
+    dialogs.messageBox(QStringLiteral("无法保存节目单来源：%1").arg(why), MessageIcon::Critical, QStringLiteral("节目单来源"));
+    return false;
 }
 
 void ListingsSourcesDialog::removeSelected()
@@ -172,7 +205,7 @@ void ListingsSourcesDialog::removeSelected()
 
 void ListingsSourcesDialog::addAddress()
 {
-    const QString text = m_dialogs.inputBox(QStringLiteral("XMLTV 节目单的网址："), QStringLiteral("添加网址"),
+    const QString text = m_dialogs.inputBox(QStringLiteral("XMLTV 节目单或播放列表的网址："), QStringLiteral("添加网址"),
                                             QStringLiteral("https://"));
     if (!text.trimmed().isEmpty())
         addSource(text);
@@ -181,7 +214,7 @@ void ListingsSourcesDialog::addAddress()
 void ListingsSourcesDialog::addFile()
 {
     const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("添加文件"), QString(),
-                                                      QStringLiteral("XMLTV 节目单 (*.xml *.xml.gz *.gz);;所有文件 (*)"));
+                                                      QStringLiteral("节目单和播放列表 (*.xml *.xml.gz *.gz *.m3u *.m3u8 *.txt);;所有文件 (*)"));
     if (!path.isEmpty())
         addSource(path);
 }

@@ -25,6 +25,10 @@ public:
     void setSelectedOffset(int minutes);
     QStringList sources() const;
 
+    // A playlist's header names these guides: asks whether to add those not yet sources, and adds
+    // them after the others when the user says yes. True when the list changed.
+    static bool offerGuides(ListingsSources &sources, Dialogs &dialogs, const QStringList &guides);
+
 signals:
     void changed();
 

@@ -5,9 +5,14 @@
 #include "listings/reminders/ReminderActions.h"
 #include "listings/store/ListingsStore.h"
 #include "listings/store/ReminderTable.h"
+#include "listings/store/StreamTable.h"
+#include "listings/playlists/CatchupAddress.h"
+#include "platform/MediaPlayer.h"
 
 #include <QDateTime>
 #include <QFileInfo>
+
+#include <algorithm>
 
 namespace {
 constexpr qint64 StaleAfterSeconds = 12 * 3600;
@@ -157,55 +162,120 @@ QUrl Listings::pageOf(const Reminder &reminder)
 
 QString Listings::act(const QUrl &url)
 {
-    // The user's joins and splits of channels.
-    const std::optional<OwnRequest> choice = OwnAddress::parse(url);
-    const auto *join = choice ? std::get_if<JoinChannelsAction>(&*choice) : nullptr;
-    const auto *split = choice ? std::get_if<SplitChannelAction>(&*choice) : nullptr;
-    if (join || split) {
-        ListingsStore *guide = store();
-        const bool done = guide
-            && (join ? guide->joinChannels(join->channel, join->other)
-                     : guide->splitChannel(split->channel, {split->source, split->id, {}}));
-        if (!done)
-            return join ? QStringLiteral("无法合并频道。") : QStringLiteral("无法拆开频道。");
-        // The search index follows the channels' new programmes.
-        m_updater.applySourceList(m_sources.list());
-        return join ? QStringLiteral("频道已合并。") : QStringLiteral("频道已拆开。");
-    }
-    const std::optional<OwnRequest> asked = OwnAddress::parse(url);
-    if (asked && (std::holds_alternative<FavouriteAction>(*asked) || std::holds_alternative<MoveFavouriteAction>(*asked))) {
-        ListingsStore *guide = store();
-        if (!guide)
-            return QStringLiteral("无法改动我的频道：节目单数据库打不开。");
-        if (const auto *favourite = std::get_if<FavouriteAction>(&*asked)) {
-            const std::optional<ListingsStore::Channel> channel = guide->channel(favourite->channel);
-            if (!channel || !guide->setFavourite(favourite->channel, favourite->on))
-                return QStringLiteral("无法改动我的频道。");
-            return (favourite->on ? QStringLiteral("已把“%1”加入我的频道。") : QStringLiteral("已把“%1”移出我的频道。"))
-                .arg(channel->name);
-        }
-        const auto &move = std::get<MoveFavouriteAction>(*asked);
-        return guide->moveFavourite(move.channel, move.by) ? QStringLiteral("已调整我的频道的顺序。") : QString();
-    }
-    ReminderTable *table = reminders();
-    if (!table)
-        return QStringLiteral("无法设提醒：节目单数据库打不开。");
     const std::optional<OwnRequest> request = OwnAddress::parse(url);
+    const bool reminder = url.path() == u"remind" || url.path() == u"cancel-reminder";
     if (!request)
-        return QStringLiteral("无法设提醒：地址不完整。");
-    const ReminderOutcome outcome = std::visit(
+        return reminder ? QStringLiteral("无法设提醒：地址不完整。") : QStringLiteral("无法执行：地址不完整。");
+    ListingsStore *guide = store();
+    if (!guide)
+        return reminder ? QStringLiteral("无法设提醒：节目单数据库打不开。") : QStringLiteral("节目单数据库打不开。");
+    // The user's joins and splits: the search index follows the channels' new programmes.
+    auto regrouped = [this](bool done, const QString &yes, const QString &no) {
+        if (!done)
+            return no;
+        m_updater.applySourceList(m_sources.list());
+        return yes;
+    };
+    auto reminded = [this](const ReminderOutcome &outcome) {
+        if (outcome.changed)
+            m_alarm.check();
+        return outcome.said;
+    };
+    return std::visit(
         OwnRequestCases{
-            [&](const RemindAction &action) {
-                return setReminder(*table, action, m_settings.now(), m_sources.reminderLeadMinutes());
+            [&](const JoinChannelsAction &a) {
+                return regrouped(guide->joinChannels(a.channel, a.other), QStringLiteral("频道已合并。"),
+                                 QStringLiteral("无法合并频道。"));
             },
-            [&](const CancelReminderAction &action) { return cancelReminder(*table, action); },
-            // A page's address is no action; joins and splits were done above.
-            [](const auto &) { return ReminderOutcome{}; },
+            [&](const SplitChannelAction &a) {
+                return regrouped(guide->splitChannel(a.channel, {a.source, a.id, {}}), QStringLiteral("频道已拆开。"),
+                                 QStringLiteral("无法拆开频道。"));
+            },
+            [&](const FavouriteAction &a) {
+                const std::optional<ListingsStore::Channel> channel = guide->channel(a.channel);
+                if (!channel || !guide->setFavourite(a.channel, a.on))
+                    return QStringLiteral("无法改动我的频道。");
+                return (a.on ? QStringLiteral("已把“%1”加入我的频道。") : QStringLiteral("已把“%1”移出我的频道。")).arg(channel->name);
+            },
+            [&](const MoveFavouriteAction &a) {
+                return guide->moveFavourite(a.channel, a.by) ? QStringLiteral("已调整我的频道的顺序。") : QString();
+            },
+            [&](const RemindAction &a) {
+                ReminderTable *table = reminders();
+                return table ? reminded(setReminder(*table, a, m_settings.now(), m_sources.reminderLeadMinutes()))
+                             : QStringLiteral("无法设提醒：节目单数据库打不开。");
+            },
+            [&](const CancelReminderAction &a) {
+                ReminderTable *table = reminders();
+                return table ? reminded(cancelReminder(*table, a)) : QStringLiteral("无法设提醒：节目单数据库打不开。");
+            },
+            [&](const WatchAction &a) { return watch(a); },
+            [&](const ReplayAction &a) { return replay(a); },
+            [&](const MatchStreamAction &a) {
+                StreamTable *streams = guide->streams();
+                if (!streams || !streams->choose(a.source, a.name, a.tvgId, a.channel))
+                    return QStringLiteral("无法改动“%1”的匹配。").arg(a.name);
+                if (a.channel.isEmpty())
+                    return QStringLiteral("“%1”不再匹配节目单的频道。").arg(a.name);
+                const std::optional<ListingsStore::Channel> channel = guide->channel(a.channel);
+                return QStringLiteral("“%1”已匹配“%2”。").arg(a.name, channel ? channel->name : a.channel);
+            },
+            // A page's address is no action.
+            [](const auto &) { return QString(); },
         },
         *request);
-    if (outcome.changed)
-        m_alarm.check();
-    return outcome.said;
+}
+
+QString Listings::watch(const WatchAction &action)
+{
+    ListingsStore *guide = store();
+    QList<PlaylistStream> addresses;
+    if (guide && guide->streams())
+        for (const StreamTable::Entry &entry : guide->streams()->streamsOf(action.channel))
+            addresses += entry.streams;
+    if (addresses.isEmpty())
+        return QStringLiteral("没有这个频道的播放地址。");
+    if (!m_settings.player)
+        return QStringLiteral("没有可用的播放器。");
+    // 换一个源: the address after the one played last, at least the one asked for, round again
+    // after the last.
+    int n = 1;
+    if (action.n >= 1) {
+        n = std::max(action.n, m_lastSource.value(action.channel, 0) + 1);
+        if (n > addresses.size())
+            n = 1;
+    }
+    m_lastSource.insert(action.channel, n);
+    const PlaylistStream &stream = addresses[n - 1];
+    const MediaPlayer::Result result = m_settings.player->play(stream.address, stream.headers);
+    if (addresses.size() > 1)
+        return result.message + QStringLiteral("（第 %1 个源，共 %2 个）").arg(n).arg(addresses.size());
+    return result.message;
+}
+
+QString Listings::replay(const ReplayAction &action)
+{
+    ListingsStore *guide = store();
+    const std::optional<ListingsStore::Programme> programme = guide ? guide->programmeAt(action.channel, action.start)
+                                                                    : std::nullopt;
+    if (!programme)
+        return QStringLiteral("节目单里没有这个节目。");
+    const QList<StreamTable::Entry> entries = guide->streams() ? guide->streams()->streamsOf(action.channel)
+                                                               : QList<StreamTable::Entry>();
+    const auto replayable = std::find_if(entries.cbegin(), entries.cend(), [](const StreamTable::Entry &e) {
+        return e.catchup.isEnabled() && !e.streams.isEmpty();
+    });
+    if (replayable == entries.cend())
+        return QStringLiteral("这个频道不能回看。");
+    const PlaylistStream &stream = replayable->streams.first();
+    const CatchupAddress::Result address = CatchupAddress(QTimeZone::systemTimeZone())
+                                               .build(replayable->catchup, stream.address, programme->start,
+                                                      programme->stop.value_or(programme->start), m_settings.now());
+    if (!address.ok())
+        return QStringLiteral("无法回看“%1”：%2").arg(programme->title, address.error);
+    if (!m_settings.player)
+        return QStringLiteral("没有可用的播放器。");
+    return m_settings.player->play(address.address, stream.headers).message;
 }
 
 void Listings::followMovedProgrammes()

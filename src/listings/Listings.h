@@ -3,6 +3,7 @@
 #include "listings/logos/ChannelLogos.h"
 #include "listings/pages/OwnReply.h"
 #include "listings/pages/ListingsPages.h"
+#include "listings/pages/OwnRequests.h"
 #include "listings/reminders/ReminderAlarm.h"
 #include "listings/updating/ListingsSources.h"
 #include "listings/updating/ListingsUpdater.h"
@@ -16,6 +17,7 @@
 #include <optional>
 
 class ListingsStore;
+class MediaPlayer;
 class ReminderTable;
 struct Reminder;
 
@@ -34,6 +36,7 @@ public:
         std::function<qint64()> now;
         std::function<QDate()> guideDay;
         QStringList panelEntries; // the catalogue's entries in the panel's order
+        MediaPlayer *player = nullptr; // where 观看 and 回看 send a stream; none: they say so
     };
     explicit Listings(Settings settings, QObject *parent = nullptr);
     ~Listings() override;
@@ -72,6 +75,8 @@ public:
 private:
     ListingsStore *store();
     void followMovedProgrammes();
+    QString watch(const WatchAction &action);
+    QString replay(const ReplayAction &action);
 
     Settings m_settings;
     ListingsSources m_sources;
@@ -83,4 +88,5 @@ private:
     ListingsUpdater m_updater;
     ReminderAlarm m_alarm;
     QHash<QString, QString> m_stationChannels; // station page → guide channel, as the panel met them
+    QHash<QString, int> m_lastSource; // guide channel → the address (from 1) 观看 last played
 };

@@ -18,6 +18,13 @@ public:
     // The text typed, or empty text when cancelled.
     virtual QString inputBox(const QString &prompt, const QString &title,
                              const QString &defaultText) = 0;
+    // A yes-or-no question: true for 是. Boxes that cannot ask answer no.
+    virtual bool question(const QString &text, const QString &title)
+    {
+        (void)text;
+        (void)title;
+        return false;
+    }
     // A calendar that starts at the given date: the date chosen, or nothing when cancelled.
     virtual std::optional<QDate> calendarBox(const QDate &start) = 0;
 };

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QScreen>
 #include <QMessageBox>
+#include <QPushButton>
 
 #include <algorithm>
 
@@ -70,6 +71,16 @@ void QtDialogs::messageBox(const QString &text, MessageIcon icon, const std::opt
     if (title && title->isEmpty())
         emptytitle::keep(&box);
     box.exec();
+}
+
+bool QtDialogs::question(const QString &text, const QString &title)
+{
+    QMessageBox box(QMessageBox::Question, title, displayText(text), QMessageBox::Yes | QMessageBox::No, owner());
+    box.setObjectName(QStringLiteral("QuestionBox"));
+    box.button(QMessageBox::Yes)->setText(QStringLiteral("是"));
+    box.button(QMessageBox::No)->setText(QStringLiteral("否"));
+    box.setDefaultButton(QMessageBox::Yes);
+    return box.exec() == QMessageBox::Yes;
 }
 
 QString QtDialogs::inputBox(const QString &prompt, const QString &title, const QString &defaultText)

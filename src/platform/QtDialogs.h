@@ -14,6 +14,7 @@ public:
     QString inputBox(const QString &prompt, const QString &title,
                      const QString &defaultText) override;
     std::optional<QDate> calendarBox(const QDate &start) override;
+    bool question(const QString &text, const QString &title) override;
 
     // The window a box belongs to: the active one; while none is (the window manager has not yet
     // given the focus back after the previous box), the one the previous box belonged to.

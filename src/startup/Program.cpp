@@ -8,6 +8,7 @@
 #include "platform/AppServices.h"
 #include "platform/Clock.h"
 #include "platform/CursorBlinkTimeout.h"
+#include "platform/ExternalMediaPlayer.h"
 #include "platform/QtDialogs.h"
 #include "platform/QtMenuPopper.h"
 #include "platform/QtProcessLauncher.h"
@@ -66,8 +67,7 @@ int program::run(QApplication &app)
                                          ProfileLocation(programDir).writeDirectory() + QStringLiteral("/guide.sqlite"),
                                          QStandardPaths::writableLocation(QStandardPaths::CacheLocation),
                                          [&clock] { return clock.now().toSecsSinceEpoch(); },
-                                         [&guideDay] { return guideDay.date(); }, panelEntries()});
-    // TODO(merge): hand &player to Listings::Settings::player.
+                                         [&guideDay] { return guideDay.date(); }, panelEntries(), &player});
     webengine::serveOwnPages([&listings](const QUrl &url) { return listings.reply(url); });
     AppServices services{programDir, dialogs, processes, clock, guideDay, menus, &webengine::create};
     services.listings = &listings;

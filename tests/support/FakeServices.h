@@ -41,6 +41,11 @@ public:
         std::optional<QString> answer = answers.takeFirst();
         return answer ? *answer : defaultText; // nullopt: accept the default
     }
+    bool question(const QString &text, const QString &title) override
+    {
+        questions.append({text, title, {}});
+        return !yesNo.isEmpty() && yesNo.takeFirst();
+    }
     std::optional<QDate> calendarBox(const QDate &start) override
     {
         calendarStarts.append(start);
@@ -52,6 +57,8 @@ public:
     QList<Input> inputs;
     QList<std::optional<QString>> answers;
     QList<QDate> calendarStarts;
+    QList<Input> questions;  // text and title
+    QList<bool> yesNo;       // missing answers: no
     QList<std::optional<QDate>> dateAnswers; // nullopt: cancel
 };
 

@@ -51,6 +51,17 @@ void TestOwnAddress::readBackAsBuilt_data()
     QTest::newRow("move up") << OwnRequest(MoveFavouriteAction{u"cctv5.cn"_s, -1});
     QTest::newRow("move down") << OwnRequest(MoveFavouriteAction{u"cctv5.cn"_s, 1});
     QTest::newRow("logo") << OwnRequest(LogoRequest{QString(64, u'a')});
+    QTest::newRow("watch") << OwnRequest(WatchAction{u"cctv5+.cn"_s});
+    QTest::newRow("watch another address") << OwnRequest(WatchAction{u"a&n=3"_s, 2});
+    QTest::newRow("replay") << OwnRequest(ReplayAction{u"cctv5+.cn"_s, 1797166800});
+    QTest::newRow("a playlist channel's match")
+        << OwnRequest(StreamMatchRequest{u"https://p.example/l.m3u?u=1&k=2"_s, u"CCTV-5+ 体育 #1"_s, u"cctv5+"_s, u"中央 +"_s});
+    QTest::newRow("a playlist channel's match, no tvg-id")
+        << OwnRequest(StreamMatchRequest{u"/home/u/电视.txt"_s, u"湖南卫视"_s});
+    QTest::newRow("match a playlist channel")
+        << OwnRequest(MatchStreamAction{u"https://p.example/l.m3u"_s, u"a&channel=b"_s, u"x"_s, u"cctv5.cn"_s});
+    QTest::newRow("match a playlist channel to none")
+        << OwnRequest(MatchStreamAction{u"https://p.example/l.m3u"_s, u"CCTV1"_s, {}, {}});
 }
 
 void TestOwnAddress::readBackAsBuilt()
@@ -103,6 +114,15 @@ void TestOwnAddress::refused_data()
     QTest::newRow("favourite neither on nor off") << "orvinta:favourite?channel=a&on=yes";
     QTest::newRow("favourite without channel") << "orvinta:favourite?on=1";
     QTest::newRow("move by two") << "orvinta:move-favourite?channel=a&by=2";
+    QTest::newRow("watch without channel") << "orvinta:watch";
+    QTest::newRow("watch address 0") << "orvinta:watch?channel=a&n=0";
+    QTest::newRow("watch address in words") << "orvinta:watch?channel=a&n=next";
+    QTest::newRow("watch an address given") << "orvinta:watch?channel=a&url=http://x/";
+    QTest::newRow("replay without start") << "orvinta:replay?channel=a";
+    QTest::newRow("replay at no number") << "orvinta:replay?channel=a&start=1h";
+    QTest::newRow("match without channel") << "orvinta:match-stream?source=s&name=n";
+    QTest::newRow("match without source") << "orvinta:match-stream?name=n&channel=c";
+    QTest::newRow("match without name") << "orvinta:stream-match?source=s";
 }
 
 void TestOwnAddress::refused()
@@ -133,10 +153,11 @@ void TestOwnAddress::actionsAreWhatTheWebViewHandsOver()
 {
     const QList<OwnRequest> actions = {RemindAction{u"c"_s, 1, u"t"_s}, CancelReminderAction{1},
                                        JoinChannelsAction{u"c"_s, u"d"_s}, SplitChannelAction{u"c"_s, u"s"_s, u"i"_s},
-                                       FavouriteAction{u"c"_s}, MoveFavouriteAction{u"c"_s}};
+                                       FavouriteAction{u"c"_s}, MoveFavouriteAction{u"c"_s}, WatchAction{u"c"_s},
+                                       ReplayAction{u"c"_s, 1}, MatchStreamAction{u"s"_s, u"n"_s, {}, u"c"_s}};
     const QList<OwnRequest> pages = {AllChannelsRequest{}, ChannelDayRequest{.channel = u"c"_s}, SearchRequest{},
                                      NowRequest{}, RemindersRequest{}, GridRequest{}, ProgrammeRequest{u"c"_s, 1},
-                                     MyChannelsRequest{}};
+                                     MyChannelsRequest{}, StreamMatchRequest{u"s"_s, u"n"_s}};
     QStringList paths;
     for (const OwnRequest &action : actions) {
         QVERIFY(OwnAddress::isAction(action));

@@ -114,6 +114,9 @@ private slots:
     void notPlaylists_data();
     void notPlaylists();
     void cancels();
+    void toldFromGuides_data();
+    void toldFromGuides();
+    void headerGuidesAlone();
 };
 
 void TestPlaylistReader::entries_data()
@@ -413,6 +416,42 @@ void TestPlaylistReader::cancels()
     QCOMPARE(progress.size(), 2);
     QVERIFY(progress[0] < progress[1] && progress[1] < bytes.size());
     QVERIFY(channels > 0 && channels < 20000);
+}
+
+// A source is a guide or a playlist by its first bytes, whatever its name.
+void TestPlaylistReader::toldFromGuides_data()
+{
+    QTest::addColumn<QByteArray>("head");
+    QTest::addColumn<bool>("playlist");
+    QTest::newRow("M3U header") << QByteArray("#EXTM3U x-tvg-url=\"http://e/g.xml\"\n#EXTINF:-1,A\n") << true;
+    QTest::newRow("M3U without header, byte-order mark") << QByteArray("\xef\xbb\xbf#EXTINF:-1,A\nhttp://s/a\n") << true;
+    QTest::newRow("TXT group") << QByteArray("央视,#genre#\nCCTV1,http://s/1\n") << true;
+    QTest::newRow("TXT in GBK") << QByteArray(QStringEncoder("GB18030").encode(u"卫视频道,#genre#\n湖南卫视,http://s/h\n"_s)) << true;
+    QTest::newRow("TXT lines alone") << QByteArray("\nCCTV1,http://s/1\n") << true;
+    QTest::newRow("XMLTV") << QByteArray("<?xml version=\"1.0\"?>\n<tv>") << false;
+    QTest::newRow("XMLTV without declaration") << QByteArray("<tv generator-info-name=\"x\">\n") << false;
+    QTest::newRow("gzip") << QByteArray("\x1f\x8b\x08\x00#EXTM3U\n", 12) << false;
+    QTest::newRow("a web page") << QByteArray("<!DOCTYPE html>\n") << false;
+    QTest::newRow("nothing yet") << QByteArray() << false;
+}
+
+void TestPlaylistReader::toldFromGuides()
+{
+    QFETCH(QByteArray, head);
+    QFETCH(bool, playlist);
+    QCOMPARE(PlaylistReader::looksLikePlaylist(head), playlist);
+}
+
+// The guides a playlist names are read from its header without reading it all.
+void TestPlaylistReader::headerGuidesAlone()
+{
+    QByteArray bytes = "#EXTM3U url-tvg=\"http://e/a.xml,http://e/b.xml.gz\"\n";
+    for (int i = 0; i < 5000; ++i)
+        bytes += "#EXTINF:-1,C" + QByteArray::number(i) + "\nhttp://s/" + QByteArray::number(i) + "\n";
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QCOMPARE(PlaylistReader::guideAddresses(buffer), (QStringList{u"http://e/a.xml"_s, u"http://e/b.xml.gz"_s}));
+    QVERIFY(buffer.pos() < bytes.size());
 }
 
 QTEST_GUILESS_MAIN(TestPlaylistReader)

@@ -48,6 +48,47 @@ private slots:
         QCOMPARE(again.sources(), QStringList{both[1]});
     }
 
+    // A playlist file added offers the guides its header names that are not sources yet, in one
+    // question; yes adds them after it, no adds nothing more.
+    void playlistOffersItsGuides_data()
+    {
+        QTest::addColumn<bool>("yes");
+        QTest::newRow("yes") << true;
+        QTest::newRow("no") << false;
+    }
+    void playlistOffersItsGuides()
+    {
+        QFETCH(bool, yes);
+        QTemporaryDir programDir;
+        ListingsSources sources(programDir.path());
+        FakeDialogs dialogs;
+        dialogs.yesNo = {yes};
+        ListingsSourcesDialog dialog(sources, dialogs, nullptr);
+        QVERIFY(dialog.addSource(QStringLiteral("https://epg.example.cn/a.xml")));
+        QFile playlist(programDir.filePath(QStringLiteral("电视.m3u")));
+        QVERIFY(playlist.open(QIODevice::WriteOnly));
+        playlist.write("#EXTM3U x-tvg-url=\"https://epg.example.cn/a.xml,https://epg.example.cn/b.xml.gz\" "
+                       "url-tvg=\"file:///etc/passwd\"\n#EXTINF:-1,CCTV1\nhttp://s/1\n");
+        playlist.close();
+        QVERIFY(dialog.addSource(playlist.fileName()));
+        QCOMPARE(dialogs.questions.size(), 1);
+        QVERIFY2(dialogs.questions[0].prompt.contains(QStringLiteral("https://epg.example.cn/b.xml.gz"))
+                     && !dialogs.questions[0].prompt.contains(QStringLiteral("a.xml")),
+                 qPrintable(dialogs.questions[0].prompt));
+        QStringList expected{QStringLiteral("https://epg.example.cn/a.xml"), playlist.fileName()};
+        if (yes)
+            expected << QStringLiteral("https://epg.example.cn/b.xml.gz");
+        QCOMPARE(sources.list(), expected);
+        QCOMPARE(dialog.sources(), expected);
+        // A guide file asks nothing.
+        QFile guide(programDir.filePath(QStringLiteral("guide.xml")));
+        QVERIFY(guide.open(QIODevice::WriteOnly));
+        guide.write("<?xml version=\"1.0\"?>\n<tv></tv>\n");
+        guide.close();
+        QVERIFY(dialog.addSource(guide.fileName()));
+        QCOMPARE(dialogs.questions.size(), 1);
+    }
+
     // 上移/下移 set the priority; a correction stays with its source wherever it moves, and a
     // file of hand-written or broken corrections reads as whole or half hours or none.
     void ordersAndCorrects()

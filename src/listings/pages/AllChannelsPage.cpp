@@ -1,11 +1,64 @@
 #include "listings/pages/AllChannelsPage.h"
 
 #include "listings/pages/PageParts.h"
+#include "listings/pages/StreamCells.h"
 #include "listings/store/ListingsStore.h"
+#include "listings/store/StreamTable.h"
 
 #include <algorithm>
 
 using namespace pagepart;
+
+namespace {
+
+constexpr int PlaylistChannelsShown = 500;
+
+// The playlists' channels that the filter keeps, under their groups' headings, radio apart, each
+// with the guide channel it plays and a way to change that.
+QString playlistChannels(const ListingsStore &store, const QString &filter, const QDate &guideDay)
+{
+    const StreamTable *streams = store.streams();
+    int total = 0;
+    const QList<StreamTable::Entry> entries = streams ? streams->entries(filter, PlaylistChannelsShown, &total) : QList<StreamTable::Entry>();
+    if (entries.isEmpty())
+        return {};
+    QStringList groups[2];
+    QHash<QString, QString> items[2];
+    int matched = 0;
+    for (const StreamTable::Entry &e : entries) {
+        const int radio = e.radio ? 1 : 0;
+        const QString group = e.group.isEmpty() ? QStringLiteral("未分组") : e.group;
+        if (!groups[radio].contains(group))
+            groups[radio] << group;
+        QString match;
+        if (e.guideChannel.isEmpty()) {
+            match = QStringLiteral("<span class=\"note\">未匹配</span>");
+        } else {
+            ++matched;
+            match = QStringLiteral("→ %1%2").arg(link(ChannelDayRequest{.channel = e.guideChannel, .day = guideDay}, e.guideName),
+                                                e.chosen ? QStringLiteral(" <span class=\"note\">（你选的）</span>") : QString());
+        }
+        items[radio][group] += QStringLiteral("<li>%1 %2 %3</li>")
+                                  .arg(esc(e.name), match,
+                                       link(StreamMatchRequest{e.source, e.name, e.tvgId, {}},
+                                            QStringLiteral("改匹配…")));
+    }
+    QString html = QStringLiteral("<h2>播放列表的频道</h2><p class=\"note\">%1 个频道，列出的 %2 个中 %3 个已匹配节目单的频道</p>")
+                       .arg(QString::number(total), QString::number(entries.size()), QString::number(matched));
+    for (int radio : {0, 1}) {
+        if (groups[radio].isEmpty())
+            continue;
+        if (radio)
+            html += QStringLiteral("<h2>广播</h2>");
+        for (const QString &group : groups[radio])
+            html += QStringLiteral("<h3>%1</h3><ul>%2</ul>").arg(esc(group), items[radio].value(group));
+    }
+    if (total > entries.size())
+        html += QStringLiteral("<p class=\"note\">只列出前 %1 个，请输入名称查找。</p>").arg(PlaylistChannelsShown);
+    return html;
+}
+
+} // namespace
 
 QString allChannelsPage(const ListingsStore &store, const AllChannelsRequest &request, const QDate &guideDay,
                         const QStringList &favourites, const ChannelLogoLookup &logos)
@@ -19,8 +72,10 @@ QString allChannelsPage(const ListingsStore &store, const AllChannelsRequest &re
         kept.append({QStringLiteral("join"), joining->id});
     QString body = menu() + QStringLiteral("<h1>全部频道</h1>")
         + searchForm(AllChannelsRequest{}, filter, QStringLiteral("查找频道"), kept);
+    const QString playlists = playlistChannels(store, filter, guideDay);
     if (channels.isEmpty())
-        return page(QStringLiteral("全部频道"), body + noListingsYet());
+        return page(QStringLiteral("全部频道"), body + noListingsYet() + playlists);
+    const StreamCells streams(store, 0);
     const QHash<QString, QList<ListingsStore::Feed>> feeds = store.feeds();
     if (joining != channels.cend())
         body += QStringLiteral("<p>选择要并入“%1”的频道：</p>").arg(esc(joining->name));
@@ -52,10 +107,11 @@ QString allChannelsPage(const ListingsStore &store, const AllChannelsRequest &re
         list += QStringLiteral("<li>%1 <span class=\"note\">%2 个节目</span> <span class=\"note\">来源：%3</span> %4</li>")
                     .arg(favouriteToggle(channel.id, channel.name, favourites.contains(channel.id))
                              + withLogo(logos, channel.id, channel.name,
-                                        link(ChannelDayRequest{.channel = channel.id, .day = guideDay}, channel.name)),
+                                        link(ChannelDayRequest{.channel = channel.id, .day = guideDay}, channel.name))
+                             + u' ' + streams.watch(channel.id, channel.name),
                          QString::number(channel.programmes),
                          from.join(QStringLiteral("、")), choice);
     }
     body += QStringLiteral("<p class=\"note\">%1 个频道</p><ul>%2</ul>").arg(QString::number(shown), list);
-    return page(QStringLiteral("全部频道"), body);
+    return page(QStringLiteral("全部频道"), body + playlists);
 }

@@ -2,6 +2,8 @@
 
 #include "listings/pages/PageParts.h"
 #include "listings/pages/ReminderCells.h"
+#include "listings/pages/StreamCells.h"
+#include "listings/store/StreamTable.h"
 #include "listings/store/ListingsStore.h"
 
 #include <QDateTime>
@@ -27,8 +29,18 @@ QString channelDayPage(const ListingsStore &store, const ChannelDayRequest &requ
         }
     }
     auto otherDay = [&](int days) { return ChannelDayRequest{request.channel, day.addDays(days), request.station}; };
-    QString body = menu() + QStringLiteral("<h1>%1</h1><h2>%2</h2><p>%3 %4</p>")
-                                .arg(withLogo(logos, channel->id, channel->name, heading), esc(dayText(day)), link(otherDay(-1), QStringLiteral("« 前一天")),
+    const StreamCells streams(store, now);
+    // 换一个源 where the playlists give the channel more than one address.
+    QString watch = streams.watch(request.channel, channel->name);
+    qsizetype addresses = 0;
+    if (!watch.isEmpty() && store.streams())
+        for (const StreamTable::Entry &entry : store.streams()->streamsOf(request.channel))
+            addresses += entry.streams.size();
+    if (addresses > 1)
+        watch += u' ' + link(WatchAction{request.channel, 2}, QStringLiteral("换一个源"));
+    QString body = menu() + QStringLiteral("<h1>%1</h1>%2<h2>%3</h2><p>%4 %5</p>")
+                                .arg(withLogo(logos, channel->id, channel->name, heading), watch.isEmpty() ? QString() : QStringLiteral("<p>%1</p>").arg(watch),
+                                     esc(dayText(day)), link(otherDay(-1), QStringLiteral("« 前一天")),
                                      link(otherDay(1), QStringLiteral("后一天 »")));
     const auto programmes = store.programmes(request.channel, from, to);
     if (programmes.isEmpty()) {
@@ -36,7 +48,8 @@ QString channelDayPage(const ListingsStore &store, const ChannelDayRequest &requ
     } else {
         body += QStringLiteral("<table>");
         for (const auto &p : programmes)
-            body += programmeRow(p, p.start <= now && now < p.stop.value_or(p.start), reminders.cellFor(p.channel, p.start, p.title));
+            body += programmeRow(p, p.start <= now && now < p.stop.value_or(p.start), reminders.cellFor(p.channel, p.start, p.title)
+                                     + streams.replay(p.channel, p.start, p.title));
         body += QStringLiteral("</table>");
     }
     return page(channel->name + QStringLiteral(" ") + dayText(day), body);

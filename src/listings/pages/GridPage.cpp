@@ -4,6 +4,7 @@
 #include "listings/pages/OrderedChannels.h"
 #include "listings/pages/OwnAddress.h"
 #include "listings/pages/PageParts.h"
+#include "listings/pages/StreamCells.h"
 #include "listings/store/ListingsStore.h"
 
 #include <QDateTime>
@@ -68,7 +69,8 @@ qint64 endOf(const QList<ListingsStore::Programme> &programmes, qsizetype i)
 }
 
 QString row(const ListingsStore::Channel &channel, const QList<ListingsStore::Programme> &programmes, qint64 from,
-            qint64 to, qint64 now, bool today, bool favourite, const ChannelLogoLookup &logos)
+            qint64 to, qint64 now, bool today, bool favourite, const ChannelLogoLookup &logos,
+            const StreamCells &streams)
 {
     const qint64 length = to - from;
     ChannelDayRequest channelDay{.channel = channel.id, .day = QDateTime::fromSecsSinceEpoch(from).date()};
@@ -99,7 +101,8 @@ QString row(const ListingsStore::Channel &channel, const QList<ListingsStore::Pr
         cells += QStringLiteral("<i class=\"nowline\" style=\"left:%1\" aria-hidden=\"true\"></i>").arg(percent(now - from, length));
     return QStringLiteral("<tr><th class=\"ch\" scope=\"row\">%1</th><td><div class=\"day\">%2</div></td></tr>")
         .arg(favouriteToggle(channel.id, channel.name, favourite)
-                 + withLogo(logos, channel.id, channel.name, link(channelPage, channel.name)),
+                 + withLogo(logos, channel.id, channel.name, link(channelPage, channel.name)) + u' '
+                 + streams.watch(channel.id, channel.name),
              cells);
 }
 
@@ -185,12 +188,13 @@ QString gridPage(const ListingsStore &store, const GridRequest &request, const Q
     const bool today = QDateTime::fromSecsSinceEpoch(now).date() == day;
     QString anchors;
     const QString header = hourHeader(day, from, to, &anchors);
+    const StreamCells streams(store, now);
     QString table = QStringLiteral("<div class=\"scroll\"><div class=\"marks\" aria-hidden=\"true\">%1</div><table class=\"grid\">").arg(anchors) + header;
     for (qsizetype i = begin; i < end; ++i) {
         if ((i - begin) % SheetSize == 0)
             table += i == begin ? QStringLiteral("<tbody>") : QStringLiteral("</tbody><tbody>");
         table += row(channels[i], store.programmes(channels[i].id, from, to), from, to, now, today,
-                     first.contains(channels[i].id), logos);
+                     first.contains(channels[i].id), logos, streams);
     }
     table += QStringLiteral("</tbody></table></div>");
     return page(title, body + table, gridStyle());

@@ -11,6 +11,8 @@
 #include "listings/pages/ReminderCells.h"
 #include "listings/pages/RemindersPage.h"
 #include "listings/pages/SearchPage.h"
+#include "listings/pages/StreamCells.h"
+#include "listings/pages/StreamMatchPage.h"
 #include "listings/store/ListingsStore.h"
 #include "listings/store/ReminderTable.h"
 
@@ -39,7 +41,7 @@ QByteArray ListingsPages::render(const QUrl &url) const
     auto cells = [&] { return m_context.reminders ? ReminderCells(reminders(), now) : ReminderCells(); };
     // An action's address does nothing as a page: only a click that the program sees acts.
     auto clickHere = [] {
-        return page(QStringLiteral("节目单"), menu() + QStringLiteral("<p class=\"note\">请在节目单页面上点击“提醒我”“取消”“并入”或“拆开”。</p>"));
+        return page(QStringLiteral("节目单"), menu() + QStringLiteral("<p class=\"note\">请在节目单页面上点击“提醒我”“取消”“并入”“拆开”“观看”或“回看”。</p>"));
     };
     const QString html = std::visit(
         OwnRequestCases{
@@ -60,7 +62,8 @@ QByteArray ListingsPages::render(const QUrl &url) const
                     const QStringList favourites = store.favourites();
                     const QStringList panelChannels =
                         favourites + (m_context.panelChannels ? m_context.panelChannels(store) : QStringList());
-                    return nowPage(store.nowAndNext(now), panelChannels, now, cells(), favourites, m_context.logos);
+                    const StreamCells streams(store, now);
+                    return nowPage(store.nowAndNext(now), panelChannels, now, cells(), favourites, m_context.logos, &streams);
                 });
             },
             [&](const RemindersRequest &) {
@@ -84,6 +87,12 @@ QByteArray ListingsPages::render(const QUrl &url) const
             [&](const MoveFavouriteAction &) { return clickHere(); },
             // A logo is a picture that Listings answers, never a page.
             [&](const LogoRequest &) { return page(QStringLiteral("找不到网页"), menu() + QStringLiteral("<h1>找不到网页</h1>")); },
+            [&](const WatchAction &) { return clickHere(); },
+            [&](const ReplayAction &) { return clickHere(); },
+            [&](const MatchStreamAction &) { return clickHere(); },
+            [&](const StreamMatchRequest &r) {
+                return fromStore([&](const ListingsStore &store) { return streamMatchPage(store, r); });
+            },
             [&](const ProgrammeRequest &r) {
                 return fromStore([&](const ListingsStore &store) { return programmePage(store, r, now, cells()); });
             },

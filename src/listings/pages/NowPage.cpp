@@ -2,6 +2,7 @@
 
 #include "listings/pages/PageParts.h"
 #include "listings/pages/ReminderCells.h"
+#include "listings/pages/StreamCells.h"
 
 #include <QDateTime>
 
@@ -10,7 +11,8 @@
 using namespace pagepart;
 
 QString nowPage(QList<ListingsStore::NowAndNext> rows, const QStringList &panelChannels, qint64 now,
-                const ReminderCells &reminders, const QStringList &favourites, const ChannelLogoLookup &logos)
+                const ReminderCells &reminders, const QStringList &favourites, const ChannelLogoLookup &logos,
+                const StreamCells *streams)
 {
     QString body = menu() + QStringLiteral("<h1>现在播出</h1><p class=\"note\">%1</p>").arg(esc(dayAndClock(now)));
     if (rows.isEmpty())
@@ -36,7 +38,8 @@ QString nowPage(QList<ListingsStore::NowAndNext> rows, const QStringList &panelC
                                       : QString();
         body += QStringLiteral("<tr><td>%1</td><td>%2</td><td>%3</td></tr>")
                     .arg(withLogo(logos, row.channel, row.name, link(ChannelDayRequest{.channel = row.channel, .day = today}, row.name)) + u' '
-                             + favouriteToggle(row.channel, row.name, favourites.contains(row.channel)),
+                             + favouriteToggle(row.channel, row.name, favourites.contains(row.channel))
+                             + (streams ? u' ' + streams->watch(row.channel, row.name) : QString()),
                          onAir, next);
     }
     body += QStringLiteral("</table>");

@@ -25,6 +25,10 @@ const QString MyChannelsPath = u"my-channels"_s;
 const QString FavouritePath = u"favourite"_s;
 const QString MoveFavouritePath = u"move-favourite"_s;
 const QString LogoPath = u"logo"_s;
+const QString WatchPath = u"watch"_s;
+const QString ReplayPath = u"replay"_s;
+const QString StreamMatchPath = u"stream-match"_s;
+const QString MatchStreamPath = u"match-stream"_s;
 
 using Items = QList<std::pair<QString, QString>>;
 
@@ -157,6 +161,30 @@ QUrl OwnAddress::of(const OwnRequest &request)
                 return address(MoveFavouritePath, {{u"channel"_s, r.channel}, {u"by"_s, r.by < 0 ? u"-1"_s : u"1"_s}});
             },
             [](const LogoRequest &r) { return address(LogoPath, {{u"id"_s, r.id}}); },
+            [](const WatchAction &r) {
+                Items items{{u"channel"_s, r.channel}};
+                if (r.n >= 1)
+                    items.append({u"n"_s, QString::number(r.n)});
+                return address(WatchPath, items);
+            },
+            [](const ReplayAction &r) {
+                return address(ReplayPath, {{u"channel"_s, r.channel}, {u"start"_s, QString::number(r.start)}});
+            },
+            [](const StreamMatchRequest &r) {
+                Items items{{u"source"_s, r.source}, {u"name"_s, r.name}};
+                if (!r.tvgId.isEmpty())
+                    items.append({u"tvg"_s, r.tvgId});
+                if (!r.filter.isEmpty())
+                    items.append({u"q"_s, r.filter});
+                return address(StreamMatchPath, items);
+            },
+            [](const MatchStreamAction &r) {
+                Items items{{u"source"_s, r.source}, {u"name"_s, r.name}};
+                if (!r.tvgId.isEmpty())
+                    items.append({u"tvg"_s, r.tvgId});
+                items.append({u"channel"_s, r.channel});
+                return address(MatchStreamPath, items);
+            },
         },
         request);
 }
@@ -203,6 +231,29 @@ std::optional<OwnRequest> OwnAddress::parse(const QUrl &url)
         const QString id = values.required(u"id"_s);
         return LogoCache::isId(id) ? values.done(LogoRequest{id}) : std::nullopt;
     }
+    if (path == WatchPath) {
+        const QString channel = values.required(u"channel"_s);
+        return values.done(WatchAction{channel, values.count(u"n"_s, 0)});
+    }
+    if (path == ReplayPath) {
+        const QString channel = values.required(u"channel"_s);
+        return values.done(ReplayAction{channel, values.number(u"start"_s)});
+    }
+    if (path == StreamMatchPath) {
+        const QString source = values.required(u"source"_s);
+        const QString name = values.required(u"name"_s);
+        const QString tvgId = values.optional(u"tvg"_s);
+        return values.done(StreamMatchRequest{source, name, tvgId, values.optional(u"q"_s)});
+    }
+    if (path == MatchStreamPath) {
+        const QString source = values.required(u"source"_s);
+        const QString name = values.required(u"name"_s);
+        const QString tvgId = values.optional(u"tvg"_s);
+        // Given, empty for none.
+        const bool given = url.hasQuery() && QUrlQuery(url).hasQueryItem(u"channel"_s);
+        const QString channel = values.optional(u"channel"_s);
+        return given ? values.done(MatchStreamAction{source, name, tvgId, channel}) : std::nullopt;
+    }
     if (path == CancelReminderPath) {
         const qint64 id = values.number(u"id"_s);
         return id > 0 ? values.done(CancelReminderAction{id}) : std::nullopt;
@@ -216,12 +267,15 @@ std::optional<OwnRequest> OwnAddress::parse(const QUrl &url)
 
 QStringList OwnAddress::actionPaths()
 {
-    return {RemindPath, CancelReminderPath, JoinChannelsPath, SplitChannelPath, FavouritePath, MoveFavouritePath};
+    return {RemindPath, CancelReminderPath, JoinChannelsPath, SplitChannelPath, FavouritePath, MoveFavouritePath,
+            WatchPath, ReplayPath, MatchStreamPath};
 }
 
 bool OwnAddress::isAction(const OwnRequest &request)
 {
     return std::holds_alternative<RemindAction>(request) || std::holds_alternative<CancelReminderAction>(request)
         || std::holds_alternative<JoinChannelsAction>(request) || std::holds_alternative<SplitChannelAction>(request)
-        || std::holds_alternative<FavouriteAction>(request) || std::holds_alternative<MoveFavouriteAction>(request);
+        || std::holds_alternative<FavouriteAction>(request) || std::holds_alternative<MoveFavouriteAction>(request)
+        || std::holds_alternative<WatchAction>(request) || std::holds_alternative<ReplayAction>(request)
+        || std::holds_alternative<MatchStreamAction>(request);
 }

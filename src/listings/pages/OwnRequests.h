@@ -129,10 +129,51 @@ struct LogoRequest
     bool operator==(const LogoRequest &) const = default;
 };
 
+// 观看 beside a channel with a stream (orvinta:watch?channel=…): its first address in the user's
+// player. 换一个源 (orvinta:watch?channel=…&n=k) plays another: the one after the address last
+// played for the channel, and at least the k-th (from 1), going round to the first after the last.
+struct WatchAction
+{
+    QString channel{};
+    int n = 0; // 0: the first
+    bool operator==(const WatchAction &) const = default;
+};
+
+// 回看 beside a past programme of a channel whose stream can replay it
+// (orvinta:replay?channel=…&start=…).
+struct ReplayAction
+{
+    QString channel{};
+    qint64 start = 0; // Unix seconds
+    bool operator==(const ReplayAction &) const = default;
+};
+
+// A playlist channel's match, to be changed (orvinta:stream-match?source=…&name=…&tvg=…&q=…): the
+// guide channels whose name holds the filter, each offered.
+struct StreamMatchRequest
+{
+    QString source{};
+    QString name{};
+    QString tvgId{};
+    QString filter{};
+    bool operator==(const StreamMatchRequest &) const = default;
+};
+
+// The user matches a playlist channel (by playlist address, name and tvg-id) to a guide channel,
+// or to none when `channel` is empty (orvinta:match-stream?source=…&name=…&tvg=…&channel=…).
+struct MatchStreamAction
+{
+    QString source{};
+    QString name{};
+    QString tvgId{};
+    QString channel{};
+    bool operator==(const MatchStreamAction &) const = default;
+};
+
 using OwnRequest = std::variant<AllChannelsRequest, ChannelDayRequest, SearchRequest, NowRequest, RemindersRequest,
                                 RemindAction, CancelReminderAction, JoinChannelsAction, SplitChannelAction, GridRequest,
                                 ProgrammeRequest, MyChannelsRequest, FavouriteAction, MoveFavouriteAction,
-                                LogoRequest>;
+                                LogoRequest, WatchAction, ReplayAction, StreamMatchRequest, MatchStreamAction>;
 
 // One case for each kind of request, for std::visit: the compiler sees that none is missing.
 template <class... Cases>

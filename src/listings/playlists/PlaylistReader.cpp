@@ -35,6 +35,40 @@ Verdict judge(QStringView line)
 
 } // namespace
 
+bool PlaylistReader::looksLikePlaylist(QByteArrayView head)
+{
+    if (head.startsWith("\x1f\x8b"))
+        return false; // gzip: a compressed guide
+    if (head.startsWith("\xef\xbb\xbf"))
+        head = head.sliced(3);
+    // The markers are ASCII, so a GBK name on the way reads as well as UTF-8 does here; the last
+    // line may be cut short and is left out when more came before it.
+    const QString text = QString::fromUtf8(head);
+    const QStringList lines = text.split(u'\n');
+    const qsizetype whole = lines.size() > 1 ? lines.size() - 1 : lines.size();
+    for (qsizetype i = 0; i < whole; ++i) {
+        switch (judge(lines[i])) {
+        case Verdict::M3u:
+        case Verdict::Txt:
+            return true;
+        case Verdict::NotPlaylist:
+            return false;
+        case Verdict::Undecided:
+            break;
+        }
+    }
+    return false;
+}
+
+QStringList PlaylistReader::guideAddresses(QIODevice &input)
+{
+    bool channel = false;
+    Sink sink;
+    sink.channel = [&](PlaylistChannel &&) { channel = true; };
+    sink.progress = [&](qint64) { return !channel; };
+    return PlaylistReader().read(input, sink).guideAddresses;
+}
+
 PlaylistReader::Result PlaylistReader::read(QIODevice &input, const Sink &sink) const
 {
     Result result;

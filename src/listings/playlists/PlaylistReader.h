@@ -1,6 +1,7 @@
 #pragma once
 #include "listings/playlists/PlaylistRecords.h"
 
+#include <QByteArrayView>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -50,4 +51,10 @@ public:
     static constexpr qsizetype GuideAddressesKept = 32;
 
     Result read(QIODevice &input, const Sink &sink) const;
+
+    // Whether the first bytes of a file (a few KiB) show a playlist rather than anything else (an
+    // XMLTV guide, gzip, HTML): the same judgement read() makes, for a source of either kind.
+    static bool looksLikePlaylist(QByteArrayView head);
+    // The guide addresses a playlist's header names, read no further than its first channel.
+    static QStringList guideAddresses(QIODevice &input);
 };

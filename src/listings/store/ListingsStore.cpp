@@ -6,6 +6,8 @@
 #include "listings/store/ReminderTable.h"
 #include "listings/store/SearchTokenizer.h"
 #include "listings/store/SqlStatement.h"
+#include "listings/store/StreamMatch.h"
+#include "listings/store/StreamTable.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -106,6 +108,7 @@ ListingsStore::ListingsStore(QString path) : m_path(std::move(path)) {}
 ListingsStore::~ListingsStore()
 {
     m_reminders.reset();
+    m_streams.reset();
     sqlite3_close_v2(m_db);
 }
 
@@ -124,13 +127,15 @@ bool ListingsStore::open(QString *error)
     }
     m_db = db;
     sqlite3_busy_timeout(m_db, BusyTimeoutMs);
-    if (!registerSearchTokenizer(m_db) || !exec(Pragmas) || !exec(MapForReading) || !createTables() || !exec(AiringsSchema)) {
+    if (!registerSearchTokenizer(m_db) || !exec(Pragmas) || !exec(MapForReading) || !createTables() || !exec(AiringsSchema)
+        || !exec(StreamTable::Schema)) {
         if (error)
             *error = QStringLiteral("无法打开节目单数据库 %1：%2").arg(m_path, lastError());
         sqlite3_close_v2(m_db);
         m_db = nullptr;
         return false;
     }
+    m_streams = std::make_unique<StreamTable>(m_db);
     // An index made with another folding would disagree with the plain scan: until it is made
     // again (the updater does so when it finds it out of date), search scans.
     if (generation("fold") != SearchFoldVersion) {
@@ -401,15 +406,17 @@ bool ListingsStore::setSourceOrder(const QStringList &addresses)
         while (ok && rows.nextRow())
             sources.append({rows.integerAt(0), rows.textAt(1), rows.optionalIntegerAt(2)});
         Statement drop(prepare("DELETE FROM source WHERE id = ?1"));
+        Statement dropStreams(prepare("DELETE FROM stream_channel WHERE source = ?1"));
         Statement rank(prepare("UPDATE source SET rank = ?2 WHERE id = ?1"));
-        ok = ok && drop && rank;
+        ok = ok && drop && dropStreams && rank;
         for (const auto &[id, address, oldRank] : sources) {
             if (!ok)
                 break;
             const qint64 place = addresses.indexOf(address);
             if (place < 0) {
                 drop.bindAt(1, id);
-                ok = merge.clearSource(id, touched) && drop.execute();
+                dropStreams.bindAt(1, id);
+                ok = merge.clearSource(id, touched) && dropStreams.execute() && drop.execute();
             } else if (oldRank != place) {
                 rank.bindAt(1, id);
                 rank.bindAt(2, place);
@@ -420,7 +427,7 @@ bool ListingsStore::setSourceOrder(const QStringList &addresses)
     }
     if (ok && reordered)
         touched.unite(merge.sharedChannels());
-    ok = ok && merge.settle(touched) && exec(GuideChanged) && exec("COMMIT");
+    ok = ok && merge.settle(touched) && StreamMatch::rematch(m_db) && exec(GuideChanged) && exec("COMMIT");
     if (!ok)
         exec("ROLLBACK");
     return ok;
@@ -474,7 +481,7 @@ bool ListingsStore::joinChannels(const QString &channel, const QString &other)
         move.bindAt(2, other);
         ok = move.execute();
     }
-    ok = ok && merge.settle({channel, other}) && exec(GuideChanged) && exec("COMMIT");
+    ok = ok && merge.settle({channel, other}) && StreamMatch::rematch(m_db) && exec(GuideChanged) && exec("COMMIT");
     if (!ok)
         exec("ROLLBACK");
     return ok;
@@ -514,7 +521,7 @@ bool ListingsStore::splitChannel(const QString &channel, const Feed &feed)
         const QString own = merge.freshChannel(source, feed.id);
         ok = merge.ok() && merge.moveChannel(source, feed.id, own) && merge.settle({channel, own});
     }
-    ok = ok && member && exec(GuideChanged) && exec("COMMIT");
+    ok = ok && member && StreamMatch::rematch(m_db) && exec(GuideChanged) && exec("COMMIT");
     if (!ok)
         exec("ROLLBACK");
     return ok;

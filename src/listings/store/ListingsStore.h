@@ -12,6 +12,7 @@
 
 class ReminderTable;
 class SqlStatement;
+class StreamTable;
 struct sqlite3;
 
 // The guide in SQLite (guide.sqlite in the user's data folder), many sources made one. One
@@ -103,6 +104,8 @@ public:
 
     // The user's reminders, in a table of this file; null while it cannot be made there.
     ReminderTable *reminders();
+    // The playlists' channels and their matches to the guide; null while the file is not open.
+    StreamTable *streams() const { return m_streams.get(); }
 
     // Many sources, one guide.
     // The user's order of the sources, highest first; a source not in it leaves the guide.
@@ -142,6 +145,7 @@ private:
     // the process's memory.
     static constexpr const char *MapForReading = "PRAGMA mmap_size = 1073741824";
     static constexpr const char *NoMapping = "PRAGMA mmap_size = 0";
+    friend class StreamImport;
     bool createTables();
     bool exec(const char *sql) const;
     SqlStatement prepare(const char *sql) const;
@@ -151,4 +155,5 @@ private:
     QString m_path;
     sqlite3 *m_db = nullptr;
     std::unique_ptr<ReminderTable> m_reminders;
+    std::unique_ptr<StreamTable> m_streams;
 };

@@ -1,6 +1,7 @@
 #include "listings/store/StoreImport.h"
 
 #include <algorithm>
+#include "listings/store/StreamMatch.h"
 
 namespace {
 constexpr qint64 Week = 7 * 24 * 3600;
@@ -141,7 +142,8 @@ bool StoreImport::commit(const ListingsStore::Source &record)
     saveSource.bindAt(6, qint64(record.counts.channels));
     saveSource.bindAt(7, qint64(record.counts.programmes));
     saveSource.bindAt(8, qint64(record.counts.skipped));
-    if (!saveSource.execute())
+    // The playlists' channels follow the guide's new channels.
+    if (!saveSource.execute() || !StreamMatch::rematch(m_store.m_db))
         return false;
     if (!m_store.exec("INSERT INTO meta(key, value) VALUES('guide', 1)"
                       " ON CONFLICT(key) DO UPDATE SET value = value + 1")

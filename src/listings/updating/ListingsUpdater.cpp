@@ -1,7 +1,9 @@
 #include "listings/updating/ListingsUpdater.h"
 
 #include "listings/names/ChannelNameRules.h"
+#include "listings/playlists/PlaylistReader.h"
 #include "listings/updating/ListingsImport.h"
+#include "listings/updating/PlaylistImport.h"
 #include "listings/updating/ListingsSources.h"
 #include "listings/store/ListingsStore.h"
 
@@ -206,7 +208,7 @@ void ListingsUpdater::import(const Job &job)
     const qint64 now = m_settings.now();
     emit progress(QStringLiteral("正在导入节目单……"));
     inBackground([this, job, storePath, programDir, now] {
-        ListingsImportOutcome outcome;
+        PlaylistImportOutcome outcome;
         ListingsStore store(storePath);
         QFile file(job.file);
         if (!store.open(&outcome.error)) {
@@ -226,7 +228,7 @@ void ListingsUpdater::import(const Job &job)
                 store.setSourceOrder(sources.list());
             }
             int lastReported = 0;
-            outcome = importListings(file, store, record, now, [&](qint64, int programmes) {
+            auto reported = [&](qint64, int programmes) {
                 if (programmes - lastReported >= 5000) {
                     lastReported = programmes;
                     QMetaObject::invokeMethod(this, [this, programmes] {
@@ -234,7 +236,15 @@ void ListingsUpdater::import(const Job &job)
                     }, Qt::QueuedConnection);
                 }
                 return !m_cancel.load();
-            }, rules ? &*rules : nullptr);
+            };
+            // A source is a guide or a playlist as its content says, at every import.
+            const ChannelNameRules plain;
+            if (PlaylistReader::looksLikePlaylist(file.peek(8192)))
+                outcome = importPlaylist(file, store, record, now, rules ? *rules : plain,
+                                         [this](qint64, int) { return !m_cancel.load(); });
+            else
+                static_cast<ListingsImportOutcome &>(outcome) =
+                    importListings(file, store, record, now, reported, rules ? &*rules : nullptr);
         }
         QMetaObject::invokeMethod(this, [this, job, outcome] {
             if (job.file != job.source) {
@@ -249,6 +259,8 @@ void ListingsUpdater::import(const Job &job)
             if (outcome.ok) {
                 ++m_imported;
                 m_total += outcome;
+                if (!outcome.guideAddresses.isEmpty())
+                    emit playlistGuides(job.source, outcome.guideAddresses);
             } else {
                 sourceFailed(job.source, outcome.error);
             }

@@ -51,6 +51,8 @@ signals:
     // The run's outcome, for the status bar; imported is true when the guide changed.
     void finished(const QString &text, bool imported);
     void searchIndexReady();
+    // A playlist was imported whose header names these guides.
+    void playlistGuides(const QString &playlist, const QStringList &guides);
 
 private:
     struct Job

@@ -1,0 +1,90 @@
+#include "listings/store/StreamImport.h"
+
+#include "listings/store/StreamMatch.h"
+#include "listings/store/StreamTable.h"
+
+StreamImport::StreamImport(ListingsStore &store, const QString &source, const ChannelNameRules &rules)
+    : m_store(store), m_rules(rules)
+{
+    if (!store.m_db || !store.exec("BEGIN IMMEDIATE"))
+        return;
+    SqlStatement addSource(store.prepare("INSERT OR IGNORE INTO source(address, rank)"
+                                         " VALUES(?1, (SELECT coalesce(max(rank) + 1, 0) FROM source))"));
+    SqlStatement sourceId(store.prepare("SELECT id FROM source WHERE address = ?1"));
+    SqlStatement clear(store.prepare("DELETE FROM stream_channel WHERE source = ?1"));
+    if (!addSource || !sourceId || !clear)
+        return;
+    addSource.bindAt(1, source);
+    sourceId.bindAt(1, source);
+    if (!addSource.execute() || !sourceId.nextRow())
+        return;
+    m_sourceId = sourceId.integerAt(0);
+    clear.bindAt(1, m_sourceId);
+    if (!clear.execute())
+        return;
+    m_insert.emplace(store.m_db,
+                     "INSERT INTO stream_channel(source, position, name, tvg_id, tvg_name, logo, grp, chno, radio, streams,"
+                     " catchup_style, catchup_source, catchup_days, name_key, tvg_name_key, guide_channel)"
+                     " VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, nullif(?16, ''))");
+    m_match.emplace(store.m_db, source);
+    m_ok = bool(*m_insert) && m_match->ok();
+}
+
+StreamImport::~StreamImport()
+{
+    m_insert.reset();
+    if (!m_done && m_store.m_db && !sqlite3_get_autocommit(m_store.m_db))
+        m_store.exec("ROLLBACK");
+}
+
+void StreamImport::add(const PlaylistChannel &c)
+{
+    if (!m_ok)
+        return;
+    // Only a web logo stands for a channel: the page never loads a local file or a script.
+    const bool webLogo = c.logo.startsWith(u"http://", Qt::CaseInsensitive) || c.logo.startsWith(u"https://", Qt::CaseInsensitive);
+    SqlStatement &row = *m_insert;
+    const QString tvgId = c.tvgId.trimmed();
+    row.bindAt(1, m_sourceId);
+    row.bindAt(2, qint64(m_position++));
+    row.bindAt(3, c.name);
+    row.bindAt(4, tvgId);
+    row.bindAt(5, c.tvgName);
+    row.bindAt(6, webLogo ? c.logo : QString());
+    row.bindAt(7, c.group);
+    row.bindAt(8, c.chno);
+    row.bindAt(9, qint64(c.radio));
+    row.bindAt(10, QString::fromUtf8(StreamTable::streamsText(c.streams)));
+    row.bindAt(11, c.catchup.style);
+    row.bindAt(12, c.catchup.source);
+    row.bindAt(13, qint64(c.catchup.days));
+    const QString nameKey = StreamMatch::key(m_rules, c.name);
+    const QString tvgNameKey = StreamMatch::key(m_rules, c.tvgName);
+    row.bindAt(14, nameKey);
+    row.bindAt(15, tvgNameKey);
+    row.bindAt(16, m_match->guideChannelOf(c.name, tvgId, tvgNameKey, nameKey));
+    m_ok = row.execute();
+}
+
+bool StreamImport::commit(const ListingsStore::Source &record)
+{
+    if (!m_ok)
+        return false;
+    SqlStatement saveSource(m_store.prepare(
+        "UPDATE source SET etag = ?2, last_modified = ?3, checked = ?4, imported = ?5, channels = ?6,"
+        " programmes = 0, skipped = ?7 WHERE id = ?1"));
+    if (!saveSource)
+        return false;
+    saveSource.bindAt(1, m_sourceId);
+    saveSource.bindAt(2, record.etag);
+    saveSource.bindAt(3, record.lastModified);
+    saveSource.bindAt(4, record.checked);
+    saveSource.bindAt(5, record.imported);
+    saveSource.bindAt(6, qint64(record.counts.channels));
+    saveSource.bindAt(7, qint64(record.counts.skipped));
+    // The search index holds programmes alone: a playlist leaves it as it is.
+    if (!saveSource.execute() || !StreamMatch::giveLogos(m_store.m_db) || !m_store.exec("COMMIT"))
+        return false;
+    m_done = true;
+    return true;
+}

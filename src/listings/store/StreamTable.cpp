@@ -1,0 +1,177 @@
+#include "listings/store/StreamTable.h"
+
+#include "listings/store/SqlStatement.h"
+#include "listings/store/StreamMatch.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+const char *const StreamTable::Schema = R"sql(
+CREATE TABLE IF NOT EXISTS stream_channel(
+  source INTEGER NOT NULL, position INTEGER NOT NULL, name TEXT NOT NULL, tvg_id TEXT NOT NULL, tvg_name TEXT NOT NULL,
+  logo TEXT NOT NULL, grp TEXT NOT NULL, chno TEXT NOT NULL, radio INTEGER NOT NULL, streams TEXT NOT NULL,
+  catchup_style TEXT NOT NULL, catchup_source TEXT NOT NULL, catchup_days INTEGER NOT NULL,
+  name_key TEXT NOT NULL, tvg_name_key TEXT NOT NULL, guide_channel TEXT);
+CREATE INDEX IF NOT EXISTS stream_channel_source ON stream_channel(source, position);
+CREATE INDEX IF NOT EXISTS stream_channel_guide ON stream_channel(guide_channel);
+CREATE TABLE IF NOT EXISTS stream_choice(
+  source TEXT NOT NULL, name TEXT NOT NULL, tvg_id TEXT NOT NULL, guide_channel TEXT NOT NULL, PRIMARY KEY(source, name, tvg_id));
+)sql";
+
+namespace {
+
+#define ENTRY_COLUMNS                                                                                              \
+    "s.address, sc.position, sc.name, sc.tvg_id, sc.tvg_name, sc.logo, sc.grp, sc.chno, sc.radio, sc.streams,"    \
+    " sc.catchup_style, sc.catchup_source, sc.catchup_days, coalesce(sc.guide_channel, ''), coalesce(g.name, ''),"  \
+    " EXISTS(SELECT 1 FROM stream_choice c WHERE c.source = s.address AND c.name = sc.name AND c.tvg_id = sc.tvg_id)"
+#define ENTRY_FROM \
+    " FROM stream_channel sc JOIN source s ON s.id = sc.source LEFT JOIN channel g ON g.id = sc.guide_channel"
+#define ENTRY_ORDER " ORDER BY coalesce(s.rank, 1000000 + s.id), sc.position"
+
+StreamTable::Entry entryFrom(const SqlStatement &row)
+{
+    StreamTable::Entry e;
+    e.source = row.textAt(0);
+    e.position = int(row.integerAt(1));
+    e.name = row.textAt(2);
+    e.tvgId = row.textAt(3);
+    e.tvgName = row.textAt(4);
+    e.logo = row.textAt(5);
+    e.group = row.textAt(6);
+    e.chno = row.textAt(7);
+    e.radio = row.integerAt(8) != 0;
+    e.streams = StreamTable::streamsFrom(row.textAt(9).toUtf8());
+    e.catchup = {row.textAt(10), row.textAt(11), int(row.integerAt(12))};
+    e.guideChannel = row.textAt(13);
+    e.guideName = row.textAt(14);
+    e.chosen = row.integerAt(15) != 0;
+    return e;
+}
+
+} // namespace
+
+QList<StreamTable::Entry> StreamTable::streamsOf(const QString &guideChannel) const
+{
+    QList<Entry> list;
+    SqlStatement rows(m_db, "SELECT " ENTRY_COLUMNS ENTRY_FROM " WHERE sc.guide_channel = ?1" ENTRY_ORDER);
+    if (!rows)
+        return list;
+    rows.bindAt(1, guideChannel);
+    while (rows.nextRow())
+        list.append(entryFrom(rows));
+    return list;
+}
+
+QHash<QString, CatchupSettings> StreamTable::watchable() const
+{
+    QHash<QString, CatchupSettings> all;
+    // The bare columns come from the row of min(): the first entry with catch-up, else the first.
+    SqlStatement rows(m_db, "SELECT sc.guide_channel, min((sc.catchup_style = '') * 1e15 + coalesce(s.rank, 1000000 + s.id) * 1e8"
+                            " + sc.position), sc.catchup_style, sc.catchup_source, sc.catchup_days"
+                            " FROM stream_channel sc JOIN source s ON s.id = sc.source"
+                            " WHERE sc.guide_channel IS NOT NULL GROUP BY sc.guide_channel");
+    while (rows && rows.nextRow())
+        all.insert(rows.textAt(0), {rows.textAt(2), rows.textAt(3), int(rows.integerAt(4))});
+    return all;
+}
+
+QList<StreamTable::Entry> StreamTable::entries(const QString &filter, int limit, int *total) const
+{
+    QList<Entry> list;
+    const char *where = " WHERE ?1 = '' OR instr(lower(sc.name), lower(?1)) OR instr(lower(sc.tvg_name), lower(?1))"
+                        " OR instr(lower(sc.grp), lower(?1))";
+    const QByteArray select = QByteArray("SELECT " ENTRY_COLUMNS ENTRY_FROM) + where + ENTRY_ORDER " LIMIT ?2";
+    SqlStatement rows(m_db, select.constData());
+    if (!rows)
+        return list;
+    rows.bindAt(1, filter);
+    rows.bindAt(2, qint64(limit));
+    while (rows.nextRow())
+        list.append(entryFrom(rows));
+    if (total) {
+        const QByteArray count = QByteArray("SELECT count(*) FROM stream_channel sc") + where;
+        SqlStatement counted(m_db, count.constData());
+        if (counted) {
+            counted.bindAt(1, filter);
+            *total = counted.nextRow() ? int(counted.integerAt(0)) : 0;
+        }
+    }
+    return list;
+}
+
+std::optional<StreamTable::Entry> StreamTable::entry(const QString &source, const QString &name, const QString &tvgId) const
+{
+    SqlStatement row(m_db, "SELECT " ENTRY_COLUMNS ENTRY_FROM " WHERE s.address = ?1 AND sc.name = ?2 AND sc.tvg_id = ?3"
+                           ENTRY_ORDER " LIMIT 1");
+    if (!row)
+        return std::nullopt;
+    row.bindAt(1, source);
+    row.bindAt(2, name);
+    row.bindAt(3, tvgId);
+    return row.nextRow() ? std::optional(entryFrom(row)) : std::nullopt;
+}
+
+bool StreamTable::choose(const QString &source, const QString &name, const QString &tvgId, const QString &guideChannel)
+{
+    if (!entry(source, name, tvgId))
+        return false;
+    if (!guideChannel.isEmpty()) {
+        SqlStatement known(m_db, "SELECT 1 FROM channel WHERE id = ?1");
+        if (!known)
+            return false;
+        known.bindAt(1, guideChannel);
+        if (!known.nextRow())
+            return false;
+    }
+    if (sqlite3_exec(m_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
+        return false;
+    SqlStatement put(m_db, "INSERT OR REPLACE INTO stream_choice(source, name, tvg_id, guide_channel) VALUES(?1, ?2, ?3, ?4)");
+    bool ok = bool(put);
+    if (ok) {
+        put.bindAt(1, source);
+        put.bindAt(2, name);
+        put.bindAt(3, tvgId);
+        put.bindAt(4, guideChannel);
+        ok = put.execute();
+    }
+    ok = ok && StreamMatch::rematch(m_db) && sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
+    if (!ok)
+        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+    return ok;
+}
+
+QByteArray StreamTable::streamsText(const QList<PlaylistStream> &streams)
+{
+    QJsonArray list;
+    for (const PlaylistStream &stream : streams) {
+        QJsonObject one{{QStringLiteral("a"), stream.address}};
+        if (!stream.headers.userAgent.isEmpty())
+            one.insert(QStringLiteral("ua"), stream.headers.userAgent);
+        if (!stream.headers.referrer.isEmpty())
+            one.insert(QStringLiteral("ref"), stream.headers.referrer);
+        QJsonArray others;
+        for (const auto &[name, value] : stream.headers.others)
+            others.append(QJsonArray{name, value});
+        if (!others.isEmpty())
+            one.insert(QStringLiteral("h"), others);
+        list.append(one);
+    }
+    return QJsonDocument(list).toJson(QJsonDocument::Compact);
+}
+
+QList<PlaylistStream> StreamTable::streamsFrom(const QByteArray &text)
+{
+    QList<PlaylistStream> streams;
+    for (const QJsonValue &value : QJsonDocument::fromJson(text).array()) {
+        const QJsonObject one = value.toObject();
+        PlaylistStream stream;
+        stream.address = one.value(QStringLiteral("a")).toString();
+        stream.headers.userAgent = one.value(QStringLiteral("ua")).toString();
+        stream.headers.referrer = one.value(QStringLiteral("ref")).toString();
+        for (const QJsonValue &header : one.value(QStringLiteral("h")).toArray())
+            stream.headers.others.append({header.toArray().at(0).toString(), header.toArray().at(1).toString()});
+        streams.append(stream);
+    }
+    return streams;
+}
