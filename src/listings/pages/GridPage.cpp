@@ -75,7 +75,17 @@ QString row(const ListingsStore::Channel &channel, const QList<ListingsStore::Pr
     QUrl channelPage = OwnAddress::of(channelDay);
     if (today)
         channelPage.setFragment(QStringLiteral("now"));
+    // Every cell's address differs from the channel's first by its start alone, the last value.
+    QString programmeBase = esc(QString::fromUtf8(OwnAddress::of(ProgrammeRequest{channel.id, 0}).toEncoded()));
+    const bool baseFits = programmeBase.endsWith(u"start=0");
+    programmeBase.chop(1);
+    auto programmeAddress = [&](const ListingsStore::Programme &p) {
+        return baseFits && p.channel == channel.id
+            ? programmeBase + QString::number(p.start)
+            : esc(QString::fromUtf8(OwnAddress::of(ProgrammeRequest{p.channel, p.start}).toEncoded()));
+    };
     QString cells;
+    cells.reserve(programmes.size() * 400);
     for (qsizetype i = 0; i < programmes.size(); ++i) {
         const ListingsStore::Programme &p = programmes[i];
         const qint64 end = endOf(programmes, i);
@@ -89,8 +99,7 @@ QString row(const ListingsStore::Channel &channel, const QList<ListingsStore::Pr
         cells += QStringLiteral("<a class=\"p g-%1%2\" style=\"left:%3;width:%4\" href=\"%5\" aria-label=\"%6\">"
                                 "%7<small>%8</small><br>%9</a>")
                      .arg(genre.id, onAir ? QStringLiteral(" on") : QString(), percent(left - from, length),
-                          percent(right - left, length),
-                          esc(QString::fromUtf8(OwnAddress::of(ProgrammeRequest{p.channel, p.start}).toEncoded())),
+                          percent(right - left, length), programmeAddress(p),
                           esc(label),
                           genre.id == u"other" ? QString() : QStringLiteral("<i class=\"cue\">%1</i>").arg(genre.cue),
                           time, esc(p.title));
@@ -183,12 +192,17 @@ QString gridPage(const ListingsStore &store, const GridRequest &request, const Q
     const bool today = QDateTime::fromSecsSinceEpoch(now).date() == day;
     QString anchors;
     const QString header = hourHeader(day, from, to, &anchors);
-    QString table = QStringLiteral("<div class=\"scroll\"><div class=\"marks\" aria-hidden=\"true\">%1</div><table class=\"grid\">").arg(anchors) + header;
+    QString table;
+    table.reserve(1 << 20);
+    table += QStringLiteral("<div class=\"scroll\"><div class=\"marks\" aria-hidden=\"true\">%1</div><table class=\"grid\">").arg(anchors) + header;
+    QStringList shown;
+    for (qsizetype i = begin; i < end; ++i)
+        shown << channels[i].id;
+    const QHash<QString, QList<ListingsStore::Programme>> programmes = store.programmes(shown, from, to);
     for (qsizetype i = begin; i < end; ++i) {
         if ((i - begin) % SheetSize == 0)
             table += i == begin ? QStringLiteral("<tbody>") : QStringLiteral("</tbody><tbody>");
-        table += row(channels[i], store.programmes(channels[i].id, from, to), from, to, now, today,
-                     first.contains(channels[i].id));
+        table += row(channels[i], programmes.value(channels[i].id), from, to, now, today, first.contains(channels[i].id));
     }
     table += QStringLiteral("</tbody></table></div>");
     return page(title, body + table, gridStyle());

@@ -1,5 +1,6 @@
 #include "listings/pages/PageParts.h"
 
+#include "listings/pages/LocalTime.h"
 #include "listings/pages/OwnAddress.h"
 #include "listings/pages/OwnScheme.h"
 #include "listings/pages/PageShell.h"
@@ -53,12 +54,12 @@ QString dayText(const QDate &day)
 
 QString clock(qint64 seconds)
 {
-    return QDateTime::fromSecsSinceEpoch(seconds).toString(QStringLiteral("HH:mm"));
+    return localclock::clockOf(seconds);
 }
 
 QString dayAndClock(qint64 seconds)
 {
-    return QDateTime::fromSecsSinceEpoch(seconds).toString(QStringLiteral("M月d日 HH:mm"));
+    return localclock::dayAndClockOf(seconds);
 }
 
 QString menu()

@@ -9,6 +9,8 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QSet>
 
 #include <tuple>
@@ -70,10 +72,15 @@ CREATE TABLE IF NOT EXISTS reminder(
 
 // Pages and the search index follow this count.
 const char *const GuideChanged = "INSERT INTO meta(key, value) VALUES('guide', 1) ON CONFLICT(key) DO UPDATE SET value = value + 1";
-// A title's other airings are looked up by title.
-const char *const AiringsSchema = "CREATE INDEX IF NOT EXISTS programme_title ON programme(title);"
-                                  "CREATE TABLE IF NOT EXISTS favourite(channel TEXT PRIMARY KEY, names TEXT NOT NULL,"
+const char *const AiringsSchema = "CREATE TABLE IF NOT EXISTS favourite(channel TEXT PRIMARY KEY, names TEXT NOT NULL,"
                                   " position INTEGER NOT NULL);";
+// A title's other airings are read in time order from the index alone, so that a page reads only
+// the index entries it lists. On a
+// large guide it is built in the background with the search index, never when a page opens the
+// file; until then the older index by title serves.
+const char *const AiringsIndex = "CREATE INDEX IF NOT EXISTS programme_airing ON programme(title, shown, start, guide_channel, stop, sub_title);"
+                                 "DROP INDEX IF EXISTS programme_title;";
+constexpr qint64 AiringsIndexAtOpen = 100000;
 
 using Statement = SqlStatement;
 
@@ -123,7 +130,12 @@ bool ListingsStore::open(QString *error)
     }
     m_db = db;
     sqlite3_busy_timeout(m_db, BusyTimeoutMs);
-    if (!registerSearchTokenizer(m_db) || !exec(Pragmas) || !createTables() || !exec(AiringsSchema)) {
+    auto largeGuide = [this] {
+        Statement row(prepare("SELECT coalesce(max(id), 0) FROM programme"));
+        return row && row.nextRow() && row.integerAt(0) > AiringsIndexAtOpen;
+    };
+    if (!registerSearchTokenizer(m_db) || !exec(Pragmas) || !createTables() || !exec(AiringsSchema)
+        || (!largeGuide() && !exec(AiringsIndex))) {
         if (error)
             *error = QStringLiteral("无法打开节目单数据库 %1：%2").arg(m_path, lastError());
         sqlite3_close_v2(m_db);
@@ -194,7 +206,7 @@ bool ListingsStore::rebuildSearchIndex(const std::function<bool()> &stop)
             return (*static_cast<const std::function<bool()> *>(asked))() ? 1 : 0;
         }, const_cast<std::function<bool()> *>(&stop));
     // Ranks follow the start times, so a search reads the index in time order and stops early.
-    const bool ok = exec("DELETE FROM search_order;"
+    const bool ok = exec(AiringsIndex) && exec("DELETE FROM search_order;"
                          "DROP TABLE programme_search;"
                          "CREATE VIRTUAL TABLE programme_search USING fts5(title, sub_title, description,"
                          " content='', tokenize='orvinta');"
@@ -296,6 +308,31 @@ QList<ListingsStore::Programme> ListingsStore::programmes(const QString &channel
     while (rows.nextRow())
         list.append(programmeFrom(rows));
     return list;
+}
+
+QHash<QString, QList<ListingsStore::Programme>> ListingsStore::programmes(const QStringList &channels, qint64 from,
+                                                                           qint64 to) const
+{
+    QHash<QString, QList<Programme>> all;
+    // The ids go in as one JSON array, so that a page of channels is one statement whatever its size.
+    Statement rows(prepare("SELECT p.id, p.guide_channel, p.start, p.stop, p.title, NULL, NULL, p.category, NULL, c.name"
+                           " FROM json_each(?1) j CROSS JOIN programme p"
+                           " LEFT JOIN channel c ON c.id = p.guide_channel"
+                           " WHERE p.guide_channel = j.value AND p.shown = 1 AND p.start < ?3"
+                           " AND coalesce(p.stop, p.start + 1) > ?2 AND p.start > ?2 - 86400 ORDER BY j.key, p.start"));
+    if (!rows || channels.isEmpty())
+        return all;
+    rows.bindAt(1, QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(channels)).toJson(QJsonDocument::Compact)));
+    rows.bindAt(2, from);
+    rows.bindAt(3, to);
+    QList<Programme> *list = nullptr;
+    while (rows.nextRow()) {
+        Programme p = programmeFrom(rows);
+        if (!list || list->constFirst().channel != p.channel)
+            list = &all[p.channel];
+        list->append(std::move(p));
+    }
+    return all;
 }
 
 std::optional<ListingsStore::Source> ListingsStore::source(const QString &address) const
@@ -511,7 +548,9 @@ std::optional<ListingsStore::Programme> ListingsStore::programmeAt(const QString
 QList<ListingsStore::Programme> ListingsStore::airings(const QString &title, int limit) const
 {
     QList<Programme> list;
-    Statement rows(prepare("SELECT " PROGRAMME_COLUMNS " FROM programme p LEFT JOIN channel c ON c.id = p.guide_channel"
+    // The columns the index holds: a listed airing has no description, category or episode.
+    Statement rows(prepare("SELECT p.id, p.guide_channel, p.start, p.stop, p.title, p.sub_title, NULL, NULL, NULL, c.name"
+                           " FROM programme p LEFT JOIN channel c ON c.id = p.guide_channel"
                            " WHERE p.title = ?1 AND p.shown = 1 ORDER BY p.start, p.guide_channel LIMIT ?2"));
     if (!rows)
         return list;
@@ -525,25 +564,40 @@ QList<ListingsStore::Programme> ListingsStore::airings(const QString &title, int
 QStringList ListingsStore::favourites() const
 {
     QStringList ids;
-    Statement rows(prepare("SELECT channel, names FROM favourite ORDER BY position"));
+    // Most are found by their id; only one the guide lacks by id is looked for by its names.
+    Statement rows(prepare("SELECT f.channel, f.names, c.id IS NOT NULL FROM favourite f"
+                           " LEFT JOIN channel c ON c.id = f.channel ORDER BY f.position"));
     if (!rows)
         return ids;
-    QList<std::pair<QString, QStringList>> kept;
-    while (rows.nextRow())
-        kept.append({rows.textAt(0), rows.textAt(1).split(u'\n', Qt::SkipEmptyParts)});
-    if (kept.isEmpty())
-        return ids;
-    const QList<Channel> guide = channels(false);
-    for (const auto &[id, names] : kept) {
-        QString found;
-        for (const Channel &c : guide)
-            if (c.id == id)
-                found = c.id;
-        // The source gave the channel another id: its names find it.
-        for (qsizetype i = 0; found.isEmpty() && i < guide.size(); ++i)
+    struct Kept
+    {
+        QString id;
+        bool known;
+        QStringList names;
+    };
+    QList<Kept> kept;
+    bool lost = false;
+    while (rows.nextRow()) {
+        const bool known = rows.integerAt(2) != 0;
+        kept.append({rows.textAt(0), known, known ? QStringList() : rows.textAt(1).split(u'\n', Qt::SkipEmptyParts)});
+        lost = lost || !known;
+    }
+    // The source gave a channel another id: its names find it, the first channel by name that has one.
+    QList<Channel> guide;
+    QHash<QString, qsizetype> byName;
+    if (lost) {
+        guide = channels(false);
+        for (qsizetype i = guide.size() - 1; i >= 0; --i)
             for (const QString &name : guide[i].names)
-                if (names.contains(name))
-                    found = guide[i].id;
+                byName.insert(name, i);
+    }
+    for (const Kept &each : kept) {
+        QString found = each.known ? each.id : QString();
+        qsizetype first = guide.size();
+        for (const QString &name : each.names)
+            first = std::min(first, byName.value(name, guide.size()));
+        if (first < guide.size())
+            found = guide[first].id;
         if (!found.isEmpty() && !ids.contains(found))
             ids << found;
     }

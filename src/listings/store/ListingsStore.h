@@ -72,6 +72,9 @@ public:
     std::optional<Channel> channel(const QString &id) const;
     // The programmes of a channel that run at any time in [from, to), by start.
     QList<Programme> programmes(const QString &channel, qint64 from, qint64 to) const;
+    // The same for many channels at once (one query), by channel id, as the grid shows them: times,
+    // title and category (no sub-title, description or episode). A channel with none is absent.
+    QHash<QString, QList<Programme>> programmes(const QStringList &channels, qint64 from, qint64 to) const;
     // The programme on air at `now` (if any) and the one after it, of every channel.
     struct NowAndNext
     {
@@ -120,7 +123,8 @@ public:
     bool splitChannel(const QString &channel, const Feed &feed);
     // The programme of a channel that starts at `start`, if the guide has it.
     std::optional<Programme> programmeAt(const QString &channel, qint64 start) const;
-    // Every airing of a title in the guide, on any channel, by start; at most `limit`.
+    // Every airing of a title in the guide, on any channel, by start; at most `limit`. Each holds its
+    // times, titles and channel (not its description, category or episode).
     QList<Programme> airings(const QString &title, int limit) const;
 
     // My channels, in favourite(channel, names, position): kept by the channel's id and its names
