@@ -61,6 +61,16 @@ QStringList rowsOf(const QString &html)
     return rows;
 }
 
+// The items of 全部频道: the channel's name and the address of its row on the grid.
+QList<QRegularExpressionMatch> channelItemsOf(const QString &html)
+{
+    static const QRegularExpression item(u"<li><a class=\"fav\"[^>]*>[^<]*</a><a [^>]*>([^<]*)</a> <a href=\"([^\"]*)\">节目表</a>"_s);
+    QList<QRegularExpressionMatch> found;
+    for (const QRegularExpressionMatch &m : item.globalMatch(html))
+        found << m;
+    return found;
+}
+
 std::unique_ptr<ListingsStore> storeOf(const QString &path, const QByteArray &guide, qint64 now)
 {
     auto store = std::make_unique<ListingsStore>(path);
@@ -83,6 +93,7 @@ class TestGridPages : public QObject
 private:
     QTemporaryDir m_dir;
     std::unique_ptr<ListingsStore> m_store;
+    std::unique_ptr<ListingsStore> m_many;
     const QDate m_day{2026, 12, 13};
     qint64 m_now = 0;
 
@@ -91,6 +102,19 @@ private:
         ListingsPages pages(ListingsPages::Context{[&store] { return const_cast<ListingsStore *>(&store); },
                                                    [this] { return m_day; }, [this] { return m_now; }});
         return QString::fromUtf8(pages.render(url));
+    }
+
+    // 台1 … 台45 (ids t1 … t45), without programmes.
+    const ListingsStore &manyChannels()
+    {
+        if (!m_many) {
+            QByteArray guide = "<tv>";
+            for (int i = 45; i >= 1; --i)
+                guide += QStringLiteral("<channel id=\"t%1\"><display-name>台%1</display-name></channel>").arg(i).toUtf8();
+            guide += "</tv>";
+            m_many = storeOf(m_dir.filePath(u"many.sqlite"_s), guide, m_now);
+        }
+        return *m_many;
     }
 
 private slots:
@@ -170,13 +194,7 @@ private slots:
         QFETCH(int, rows);
         QFETCH(bool, previous);
         QFETCH(bool, next);
-        QByteArray guide = "<tv>";
-        for (int i = 45; i >= 1; --i)
-            guide += QStringLiteral("<channel id=\"t%1\"><display-name>台%1</display-name></channel>").arg(i).toUtf8();
-        guide += "</tv>";
-        static std::unique_ptr<ListingsStore> many = storeOf(m_dir.filePath(u"many.sqlite"_s), guide, m_now);
-        QVERIFY(many);
-        const QString html = render(*many, OwnAddress::of(GridRequest{m_day, page}));
+        const QString html = render(manyChannels(), OwnAddress::of(GridRequest{m_day, page}));
         const QStringList found = rowsOf(html);
         QCOMPARE(found.size(), rows);
         QCOMPARE(found.first(), firstRow);
@@ -184,6 +202,45 @@ private slots:
         QCOMPARE(html.contains(u"accesskey=\"d\""_s), next);
         // A printed sheet for each ten channels.
         QCOMPARE(html.count(u"<tbody>"_s), (rows + 9) / 10);
+    }
+
+    // 全部频道 in pages of the grid's size, in the grid's order; each channel, filtered or not,
+    // links to the page of the grid that holds its row, at the row.
+    void allChannelsInPages_data()
+    {
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<int>("page");
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<QString>("firstRow");
+        QTest::addColumn<QString>("gridOfFirst");
+        QTest::addColumn<bool>("previous");
+        QTest::addColumn<bool>("next");
+        QTest::newRow("first page") << QString() << 1 << 40 << u"台1"_s << u"orvinta:grid?day=2026-12-13#c-7431"_s << false << true;
+        QTest::newRow("last page") << QString() << 2 << 5 << u"台41"_s << u"orvinta:grid?day=2026-12-13&amp;page=2#c-743431"_s
+                                   << true << false;
+        QTest::newRow("filtered") << u"台4"_s << 1 << 7 << u"台4"_s << u"orvinta:grid?day=2026-12-13#c-7434"_s << false << false;
+        QTest::newRow("filtered, past its pages") << u"台4"_s << 5 << 7 << u"台4"_s << u"orvinta:grid?day=2026-12-13#c-7434"_s
+                                                  << false << false;
+    }
+    void allChannelsInPages()
+    {
+        QFETCH(QString, filter);
+        QFETCH(int, page);
+        QFETCH(int, rows);
+        QFETCH(QString, firstRow);
+        QFETCH(QString, gridOfFirst);
+        QFETCH(bool, previous);
+        QFETCH(bool, next);
+        const QString html = render(manyChannels(), OwnAddress::of(AllChannelsRequest{filter, {}, page}));
+        const QList<QRegularExpressionMatch> found = channelItemsOf(html);
+        QCOMPARE(found.size(), rows);
+        QCOMPARE(found.first().captured(1), firstRow);
+        QCOMPARE(found.first().captured(2), gridOfFirst);
+        QCOMPARE(html.contains(u"accesskey=\"u\""_s), previous);
+        QCOMPARE(html.contains(u"accesskey=\"d\""_s), next);
+        // The row the link points at is on that page of the grid.
+        const QUrl grid = QUrl(QString(gridOfFirst).replace(u"&amp;"_s, u"&"_s));
+        QVERIFY(render(manyChannels(), grid).contains(u"<tr id=\""_s + grid.fragment() + u"\""_s));
     }
 
     // My channels: first on the grid, in the user's order, kept through re-imports, a restart, a

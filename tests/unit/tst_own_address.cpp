@@ -40,6 +40,7 @@ void TestOwnAddress::readBackAsBuilt_data()
     QTest::newRow("remind") << OwnRequest(RemindAction{u"cctv5.cn"_s, 1797166800, u"足球之夜 & \"评论\" +1"_s});
     QTest::newRow("cancel a reminder") << OwnRequest(CancelReminderAction{42});
     QTest::newRow("channels, joining") << OwnRequest(AllChannelsRequest{.joinTo = u"cctv5+.cn"_s});
+    QTest::newRow("channels, a later page of a filter") << OwnRequest(AllChannelsRequest{u"卫视"_s, {}, 3});
     QTest::newRow("join") << OwnRequest(JoinChannelsAction{u"cctv5+.cn"_s, u"a&b=c"_s});
     QTest::newRow("split") << OwnRequest(SplitChannelAction{u"cctv1"_s, u"https://epg.example.cn/g.xml?x=1&y=2"_s, u"CCTV 1"_s});
     QTest::newRow("grid, guide day") << OwnRequest(GridRequest{});
@@ -90,6 +91,7 @@ void TestOwnAddress::refused_data()
     QTest::newRow("cancel of a list") << "orvinta:cancel-reminder?id=1,2";
     QTest::newRow("grid page 0") << "orvinta:grid?page=0";
     QTest::newRow("grid page in words") << "orvinta:grid?page=next";
+    QTest::newRow("channels page 0") << "orvinta:channels?q=a&page=0";
     QTest::newRow("grid with a bad day") << "orvinta:grid?day=2026-13-01";
     QTest::newRow("programme without start") << "orvinta:programme?channel=a";
     QTest::newRow("programme without channel") << "orvinta:programme?start=1";

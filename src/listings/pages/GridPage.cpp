@@ -26,7 +26,7 @@ QString gridStyle()
         "table.grid td,table.grid th{padding:0;border-bottom:1px solid #ccc}"
         ".day{position:relative;width:240em;height:2.8em}"
         "thead th{position:sticky;top:0;z-index:2;background:#f2f2f2;height:1.6em}"
-        "thead .day{height:1.6em}"
+        "thead .day{height:1.6em} tbody tr{scroll-margin-top:2em}"
         "th.ch{position:sticky;left:0;z-index:3;background:#fff;width:10em;min-width:10em;max-width:10em;"
         "text-align:left;font-weight:normal;padding:0 .4em;border-right:1px solid #999;overflow:hidden}"
         "thead th.ch{z-index:4;background:#f2f2f2}"
@@ -106,8 +106,8 @@ QString row(const ListingsStore::Channel &channel, const QList<ListingsStore::Pr
     }
     if (from <= now && now < to)
         cells += QStringLiteral("<i class=\"nowline\" style=\"left:%1\" aria-hidden=\"true\"></i>").arg(percent(now - from, length));
-    return QStringLiteral("<tr><th class=\"ch\" scope=\"row\">%1</th><td><div class=\"day\">%2</div></td></tr>")
-        .arg(favouriteToggle(channel.id, channel.name, favourite) + link(channelPage, channel.name), cells);
+    return QStringLiteral("<tr id=\"%1\"><th class=\"ch\" scope=\"row\">%2</th><td><div class=\"day\">%3</div></td></tr>")
+        .arg(gridChannelAnchor(channel.id), favouriteToggle(channel.id, channel.name, favourite) + link(channelPage, channel.name), cells);
 }
 
 // The hour header, and the anchors every half hour in a line of their own above the table: a
@@ -153,6 +153,18 @@ QString gridAnchor(const QDate &day, qint64 now)
     const qint64 from = day.startOfDay().toSecsSinceEpoch();
     const qint64 mark = std::max<qint64>(0, (now - from) / HalfHour - 1);
     return QStringLiteral("t") + QTime(int(mark / 2), int(mark % 2) * 30).toString(QStringLiteral("HHmm"));
+}
+
+QString gridChannelAnchor(const QString &channel)
+{
+    return QStringLiteral("c-") + QString::fromLatin1(channel.toUtf8().toHex());
+}
+
+QUrl gridChannelAddress(const QString &channel, qsizetype place, const QDate &day)
+{
+    QUrl url = OwnAddress::of(GridRequest{day, int(place / GridPageSize) + 1});
+    url.setFragment(gridChannelAnchor(channel));
+    return url;
 }
 
 QUrl gridAddress(const GridRequest &request, const QDate &guideDay, qint64 now)

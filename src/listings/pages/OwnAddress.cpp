@@ -112,6 +112,8 @@ QUrl OwnAddress::of(const OwnRequest &request)
                     items.append({u"q"_s, r.filter});
                 if (!r.joinTo.isEmpty())
                     items.append({u"join"_s, r.joinTo});
+                if (r.page > 1)
+                    items.append({u"page"_s, QString::number(r.page)});
                 return address(ChannelsPath, items);
             },
             [](const ChannelDayRequest &r) {
@@ -164,8 +166,10 @@ std::optional<OwnRequest> OwnAddress::parse(const QUrl &url)
         return std::nullopt;
     const QString path = url.path();
     Values values(url);
-    if (path == ChannelsPath)
-        return values.done(AllChannelsRequest{values.optional(u"q"_s), values.optional(u"join"_s)});
+    if (path == ChannelsPath) {
+        const QString filter = values.optional(u"q"_s), joinTo = values.optional(u"join"_s);
+        return values.done(AllChannelsRequest{filter, joinTo, values.count(u"page"_s, 1)});
+    }
     if (path == ChannelPath)
         return values.done(ChannelDayRequest{values.required(u"id"_s), values.date(u"day"_s), values.optional(u"station"_s)});
     if (path == SearchPath)

@@ -10,11 +10,12 @@
 // values it has: ChannelDayRequest{.channel = id}.
 
 // 全部频道, with a name filter (orvinta:channels?q=…); with `joinTo`, each other channel offers to
-// be joined into that one (orvinta:channels?join=…).
+// be joined into that one (orvinta:channels?join=…); pages of channels counted from 1 (&page=n).
 struct AllChannelsRequest
 {
     QString filter{};
     QString joinTo{};
+    int page = 1;
     bool operator==(const AllChannelsRequest &) const = default;
 };
 

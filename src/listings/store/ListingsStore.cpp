@@ -294,6 +294,19 @@ std::optional<ListingsStore::Channel> ListingsStore::channel(const QString &id) 
     return Channel{row.textAt(0), row.textAt(1), row.textAt(2).split(u'\n'), row.textAt(3), 0};
 }
 
+QHash<QString, int> ListingsStore::programmeCounts(const QStringList &channels) const
+{
+    QHash<QString, int> counts;
+    Statement rows(prepare("SELECT j.value, (SELECT count(*) FROM programme p WHERE p.guide_channel = j.value AND p.shown = 1)"
+                           " FROM json_each(?1) j"));
+    if (!rows || channels.isEmpty())
+        return counts;
+    rows.bindAt(1, QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(channels)).toJson(QJsonDocument::Compact)));
+    while (rows.nextRow())
+        counts.insert(rows.textAt(0), int(rows.integerAt(1)));
+    return counts;
+}
+
 QList<ListingsStore::Programme> ListingsStore::programmes(const QString &channel, qint64 from, qint64 to) const
 {
     QList<Programme> list;

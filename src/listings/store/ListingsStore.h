@@ -70,6 +70,8 @@ public:
     // Every channel by name; with the number of its programmes when asked (a scan of the index).
     QList<Channel> channels(bool countProgrammes = true) const;
     std::optional<Channel> channel(const QString &id) const;
+    // The number of programmes of each of these channels (a page's worth, not the whole guide).
+    QHash<QString, int> programmeCounts(const QStringList &channels) const;
     // The programmes of a channel that run at any time in [from, to), by start.
     QList<Programme> programmes(const QString &channel, qint64 from, qint64 to) const;
     // The same for many channels at once (one query), by channel id, as the grid shows them: times,
