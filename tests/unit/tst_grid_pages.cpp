@@ -1,6 +1,7 @@
 // 节目表 and a programme's page, made from small guides: where each programme's cell stands and
 // how wide it is, its genre and whether it is on air; the channels' order and pages; a title's
 // other airings.
+#include "listings/pages/ChannelDayPage.h"
 #include "listings/pages/GridPage.h"
 #include "listings/pages/ListingsPages.h"
 #include "listings/pages/OwnAddress.h"
@@ -291,6 +292,35 @@ private slots:
         QCOMPARE(store->favourites(), (QStringList{u"new10"_s, u"c2"_s}));
         QVERIFY(store->setFavourite(u"new10"_s, false));
         QCOMPARE(store->favourites(), QStringList{u"c2"_s});
+    }
+
+    // A channel's day opens at the programme on air, or the next one between two; only today.
+    void channelDayOpensAtNow_data()
+    {
+        QTest::addColumn<QDate>("day");
+        QTest::addColumn<qint64>("now");
+        QTest::addColumn<QString>("anchored");
+        QTest::newRow("on air") << QDate(2026, 12, 13) << at(13, 10, 30) << u"早间新闻"_s;
+        QTest::newRow("between two") << QDate(2026, 12, 13) << at(13, 11, 30) << u"&lt;b&gt;无类别&lt;/b&gt;"_s;
+        QTest::newRow("from the night before") << QDate(2026, 12, 13) << at(13, 0, 30) << u"夜间电影"_s;
+        QTest::newRow("after the last") << QDate(2026, 12, 14) << at(14, 23, 0) << QString();
+        QTest::newRow("another day") << QDate(2026, 12, 14) << at(13, 10, 30) << QString();
+    }
+    void channelDayOpensAtNow()
+    {
+        QFETCH(QDate, day);
+        QFETCH(qint64, now);
+        QFETCH(QString, anchored);
+        const qint64 kept = std::exchange(m_now, now);
+        const QString html = render(*m_store, OwnAddress::of(ChannelDayRequest{.channel = u"c2"_s, .day = day}));
+        m_now = kept;
+        QCOMPARE(html.count(u" id=\"now\""_s), anchored.isEmpty() ? 0 : 1);
+        if (!anchored.isEmpty()) {
+            const qsizetype row = html.lastIndexOf(u"<tr"_s, html.indexOf(u"<td id=\"now\""_s));
+            QVERIFY(row >= 0);
+            QVERIFY(html.mid(row, html.indexOf(u"</tr>"_s, row) - row).contains(anchored));
+        }
+        QCOMPARE(channelDayAddress(ChannelDayRequest{.channel = u"c2"_s}).fragment(), u"now"_s);
     }
 
     void anchor_data()

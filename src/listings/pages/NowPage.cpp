@@ -1,5 +1,6 @@
 #include "listings/pages/NowPage.h"
 
+#include "listings/pages/ChannelDayPage.h"
 #include "listings/pages/PageParts.h"
 #include "listings/pages/ReminderCells.h"
 
@@ -35,7 +36,7 @@ QString nowPage(QList<ListingsStore::NowAndNext> rows, const QStringList &panelC
                                                  reminders.cellFor(row.channel, row.next->start, row.next->title))
                                       : QString();
         body += QStringLiteral("<tr><td>%1</td><td>%2</td><td>%3</td></tr>")
-                    .arg(link(ChannelDayRequest{.channel = row.channel, .day = today}, row.name) + u' '
+                    .arg(link(channelDayAddress(ChannelDayRequest{.channel = row.channel, .day = today}), row.name) + u' '
                              + favouriteToggle(row.channel, row.name, favourites.contains(row.channel)),
                          onAir, next);
     }
