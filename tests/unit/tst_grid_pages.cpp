@@ -62,6 +62,16 @@ QStringList rowsOf(const QString &html)
     return rows;
 }
 
+// The titles of the programmes a page lists, in order.
+QStringList programmeTitlesOf(const QString &html)
+{
+    static const QRegularExpression title(u"<a href=\"orvinta:programme[^\"]*\">([^<]*)</a>"_s);
+    QStringList titles;
+    for (const QRegularExpressionMatch &m : title.globalMatch(html))
+        titles << m.captured(1);
+    return titles;
+}
+
 // The items of 全部频道: the channel's name and the address of its row on the grid.
 QList<QRegularExpressionMatch> channelItemsOf(const QString &html)
 {
@@ -95,6 +105,7 @@ private:
     QTemporaryDir m_dir;
     std::unique_ptr<ListingsStore> m_store;
     std::unique_ptr<ListingsStore> m_many;
+    std::unique_ptr<ListingsStore> m_football;
     const QDate m_day{2026, 12, 13};
     qint64 m_now = 0;
 
@@ -292,6 +303,62 @@ private slots:
         QCOMPARE(store->favourites(), (QStringList{u"new10"_s, u"c2"_s}));
         QVERIFY(store->setFavourite(u"new10"_s, false));
         QCOMPARE(store->favourites(), QStringList{u"c2"_s});
+    }
+
+    // Search: what is still to come first (the one on air too), the ended ones behind a link of
+    // their own, pages of 300 with previous/next, a genre's limit. 650 ten-minute programmes
+    // "足球 0" … from 00:00, sports and news in turn; at 10:30, 0 … 62 have ended.
+    void searchPages_data()
+    {
+        QTest::addColumn<QString>("genre");
+        QTest::addColumn<int>("page");
+        QTest::addColumn<bool>("past");
+        QTest::addColumn<QString>("found");
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<QString>("firstTitle");
+        QTest::addColumn<bool>("previous");
+        QTest::addColumn<bool>("next");
+        QTest::newRow("to come") << QString() << 1 << false << u"找到 587 个节目，第 1/2 页"_s << 300 << u"足球 63"_s << false << true;
+        QTest::newRow("to come, next page") << QString() << 2 << false << u"找到 587 个节目，第 2/2 页"_s << 287 << u"足球 363"_s
+                                            << true << false;
+        QTest::newRow("ended") << QString() << 1 << true << u"已播出的节目中找到 63 个节目。"_s << 63 << u"足球 0"_s << false << false;
+        QTest::newRow("sports to come") << u"sports"_s << 1 << false << u"找到 293 个节目。"_s << 293 << u"足球 64"_s << false << false;
+        QTest::newRow("sports ended") << u"sports"_s << 1 << true << u"已播出的节目中找到 32 个节目。"_s << 32 << u"足球 0"_s << false
+                                      << false;
+        QTest::newRow("no music") << u"music"_s << 1 << false << u"没有找到“足球”（音乐）"_s << 0 << QString() << false << false;
+    }
+    void searchPages()
+    {
+        QFETCH(QString, genre);
+        QFETCH(int, page);
+        QFETCH(bool, past);
+        QFETCH(QString, found);
+        QFETCH(int, rows);
+        QFETCH(QString, firstTitle);
+        QFETCH(bool, previous);
+        QFETCH(bool, next);
+        if (!m_football) {
+            QByteArray guide = "<tv><channel id=\"s1\"><display-name>体育台</display-name></channel>";
+            const QDateTime start(m_day, QTime(0, 0));
+            for (int i = 0; i < 650; ++i)
+                guide += QStringLiteral("<programme start=\"%1 +0800\" stop=\"%2 +0800\" channel=\"s1\"><title>足球 %3</title>"
+                                        "<category>%4</category></programme>")
+                             .arg(start.addSecs(i * 600).toString(u"yyyyMMddHHmmss"_s), start.addSecs(i * 600 + 600).toString(u"yyyyMMddHHmmss"_s))
+                             .arg(i)
+                             .arg(i % 2 ? u"新闻"_s : u"体育"_s)
+                             .toUtf8();
+            guide += "</tv>";
+            m_football = storeOf(m_dir.filePath(u"football.sqlite"_s), guide, m_now);
+            QVERIFY(m_football && m_football->rebuildSearchIndex());
+        }
+        const QString html = render(*m_football, OwnAddress::of(SearchRequest{u"足球"_s, genre, page, past}));
+        QVERIFY2(html.contains(found), qPrintable(html.left(3000)));
+        QCOMPARE(html.count(u"<td class=\"time\">"_s), rows);
+        if (rows > 0)
+            QCOMPARE(programmeTitlesOf(html).first(), firstTitle);
+        QCOMPARE(html.contains(u"accesskey=\"u\""_s), previous);
+        QCOMPARE(html.contains(u"accesskey=\"d\""_s), next);
+        QVERIFY(html.contains(past ? u"还没播完的节目"_s : u"已播出的节目</a>"_s));
     }
 
     // A channel's day opens at the programme on air, or the next one between two; only today.

@@ -2,6 +2,7 @@
 // reads stay together so that no raw handle leaves this file (the merge's writes are GuideMerge's).
 #include "listings/store/ListingsStore.h"
 
+#include "listings/names/Genres.h"
 #include "listings/store/GuideMerge.h"
 #include "listings/store/ReminderTable.h"
 #include "listings/store/SearchTokenizer.h"
@@ -101,6 +102,13 @@ ListingsStore::Programme programmeFrom(const Statement &row)
     return p;
 }
 
+void genreFunction(sqlite3_context *context, int, sqlite3_value **values)
+{
+    const auto *text = reinterpret_cast<const char *>(sqlite3_value_text(values[0]));
+    const QByteArray id = genreOf(QString::fromUtf8(text ? text : "")).id.toLatin1();
+    sqlite3_result_text(context, id.constData(), int(id.size()), SQLITE_TRANSIENT);
+}
+
 // A programme's channel on the pages is its guide channel.
 #define PROGRAMME_COLUMNS \
     "p.id, p.guide_channel, p.start, p.stop, p.title, p.sub_title, p.description, p.category, p.episode_num, c.name"
@@ -134,7 +142,10 @@ bool ListingsStore::open(QString *error)
         Statement row(prepare("SELECT coalesce(max(id), 0) FROM programme"));
         return row && row.nextRow() && row.integerAt(0) > AiringsIndexAtOpen;
     };
-    if (!registerSearchTokenizer(m_db) || !exec(Pragmas) || !createTables() || !exec(AiringsSchema)
+    // A category's genre as the pages show it, for the search's limit.
+    const bool genre = sqlite3_create_function(m_db, "orvinta_genre", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+                                               genreFunction, nullptr, nullptr) == SQLITE_OK;
+    if (!genre || !registerSearchTokenizer(m_db) || !exec(Pragmas) || !createTables() || !exec(AiringsSchema)
         || (!largeGuide() && !exec(AiringsIndex))) {
         if (error)
             *error = QStringLiteral("无法打开节目单数据库 %1：%2").arg(m_path, lastError());
@@ -231,42 +242,71 @@ bool ListingsStore::searchReady() const
 
 QList<ListingsStore::Programme> ListingsStore::search(const QString &query, qint64 from, int limit) const
 {
+    return search(SearchQuery{.text = query, .from = from, .limit = limit});
+}
+
+namespace {
+
+// The limits every search shares, after its match: ?2 the earliest start, ?4 and ?5 the end's
+// bounds (NULL for none), ?6 a genre (empty for all).
+#define SEARCH_LIMITS \
+    " AND (?4 IS NULL OR coalesce(p.stop, p.start + 1) > ?4) AND (?5 IS NULL OR coalesce(p.stop, p.start + 1) <= ?5)" \
+    " AND (coalesce(?6, '') = '' OR orvinta_genre(p.category) = ?6)"
+const char *const IndexSearch =
+    " FROM programme_search s JOIN search_order o ON o.rank = s.rowid JOIN programme p ON p.id = o.programme"
+    " LEFT JOIN channel c ON c.id = p.guide_channel WHERE programme_search MATCH ?1"
+    " AND s.rowid >= coalesce((SELECT min(rank) FROM search_order WHERE start >= ?2), 9223372036854775807)" SEARCH_LIMITS;
+// While the index is being rebuilt: a plain scan.
+const char *const ScanSearch =
+    " FROM programme p LEFT JOIN channel c ON c.id = p.guide_channel"
+    " WHERE p.shown = 1 AND p.start >= ?2 AND (instr(orvinta_fold(p.title), ?1) OR instr(orvinta_fold(p.sub_title), ?1)"
+    " OR instr(orvinta_fold(p.description), ?1))" SEARCH_LIMITS;
+
+} // namespace
+
+QList<ListingsStore::Programme> ListingsStore::search(const SearchQuery &query) const
+{
     QList<Programme> found;
     if (!m_db)
         return found;
-    if (searchReady()) {
-        Statement rows(prepare(
-            "SELECT " PROGRAMME_COLUMNS " FROM programme_search s"
-            " JOIN search_order o ON o.rank = s.rowid JOIN programme p ON p.id = o.programme"
-            " LEFT JOIN channel c ON c.id = p.guide_channel"
-            " WHERE programme_search MATCH ?1"
-            " AND s.rowid >= coalesce((SELECT min(rank) FROM search_order WHERE start >= ?2), 9223372036854775807)"
-            " ORDER BY s.rowid LIMIT ?3"));
-        // One phrase: the tokenizer makes it the pairs of the query's letters.
-        const QString phrase = searchPhrase(query);
-        if (!rows || phrase.isEmpty())
-            return found;
-        rows.bindAt(1, phrase);
-        rows.bindAt(2, from);
-        rows.bindAt(3, qint64(limit));
-        while (rows.nextRow())
-            found.append(programmeFrom(rows));
+    const bool indexed = searchReady();
+    // One phrase for the index (the tokenizer makes it the pairs of the query's letters); the
+    // folded text for the scan.
+    const QString match = indexed ? searchPhrase(query.text) : searchFolded(query.text);
+    const QByteArray sql = "SELECT " PROGRAMME_COLUMNS + QByteArray(indexed ? IndexSearch : ScanSearch)
+        + (indexed ? " ORDER BY s.rowid" : " ORDER BY p.start") + " LIMIT ?3 OFFSET ?7";
+    Statement rows(prepare(sql.constData()));
+    if (!rows || match.isEmpty())
         return found;
-    }
-    // While the index is being rebuilt: a plain scan.
-    Statement rows(prepare(
-        "SELECT " PROGRAMME_COLUMNS " FROM programme p LEFT JOIN channel c ON c.id = p.guide_channel"
-        " WHERE p.shown = 1 AND p.start >= ?2 AND (instr(orvinta_fold(p.title), ?1) OR instr(orvinta_fold(p.sub_title), ?1)"
-        " OR instr(orvinta_fold(p.description), ?1)) ORDER BY p.start LIMIT ?3"));
-    const QString folded = searchFolded(query);
-    if (!rows || folded.isEmpty())
-        return found;
-    rows.bindAt(1, folded);
-    rows.bindAt(2, from);
-    rows.bindAt(3, qint64(limit));
+    rows.bindAt(1, match);
+    rows.bindAt(2, query.from);
+    rows.bindAt(3, qint64(query.limit));
+    rows.bindAt(4, query.endsAfter);
+    rows.bindAt(5, query.endedBy);
+    rows.bindAt(6, query.genre);
+    rows.bindAt(7, qint64(query.offset));
     while (rows.nextRow())
         found.append(programmeFrom(rows));
     return found;
+}
+
+int ListingsStore::searchCount(const SearchQuery &query, int cap) const
+{
+    if (!m_db)
+        return 0;
+    const bool indexed = searchReady();
+    const QString match = indexed ? searchPhrase(query.text) : searchFolded(query.text);
+    const QByteArray sql = "SELECT count(*) FROM (SELECT 1" + QByteArray(indexed ? IndexSearch : ScanSearch) + " LIMIT ?3)";
+    Statement row(prepare(sql.constData()));
+    if (!row || match.isEmpty())
+        return 0;
+    row.bindAt(1, match);
+    row.bindAt(2, query.from);
+    row.bindAt(3, qint64(cap));
+    row.bindAt(4, query.endsAfter);
+    row.bindAt(5, query.endedBy);
+    row.bindAt(6, query.genre);
+    return row.nextRow() ? int(row.integerAt(0)) : 0;
 }
 
 QList<ListingsStore::Channel> ListingsStore::channels(bool countProgrammes) const

@@ -90,6 +90,20 @@ public:
     // Programmes whose title, sub-title or description holds the query (case, width and
     // punctuation aside), starting at `from` or later, by start; at most `limit`.
     QList<Programme> search(const QString &query, qint64 from, int limit) const;
+    // The same with the search page's limits: those still to come or those ended, of one genre,
+    // a page of them; and how many there are in all (counted up to `cap`).
+    struct SearchQuery
+    {
+        QString text;
+        qint64 from = 0;
+        std::optional<qint64> endsAfter = {}; // only those that end after this moment
+        std::optional<qint64> endedBy = {};   // only those that ended by this moment
+        QString genre = {};                   // a Genre id; empty for all
+        int offset = 0;
+        int limit = 300;
+    };
+    QList<Programme> search(const SearchQuery &query) const;
+    int searchCount(const SearchQuery &query, int cap) const;
     // The search index matches the guide (it is rebuilt after each import).
     bool searchReady() const;
     // `stop`, when given, is asked now and then; true abandons the rebuild, the old index stays.
