@@ -13,6 +13,9 @@ using namespace pagepart;
 
 namespace {
 
+// Programmes longer than this that are on air are not listed as on air by a search.
+constexpr qint64 LongestOnAir = 6 * 3600;
+
 // The query's field and the genre's choice, sent to this page.
 QString form(const SearchRequest &request)
 {
@@ -51,12 +54,18 @@ QString searchPage(const ListingsStore &store, const SearchRequest &request, con
         query.from = std::min(guideDay, today).startOfDay().toSecsSinceEpoch();
         query.endedBy = now;
     } else {
-        query.from = guideDay.startOfDay().toSecsSinceEpoch();
+        // Not read from the day's start: a programme on air began at most a few hours ago, and the
+        // ended ones before it would each be read only to be left out.
+        query.from = std::max(guideDay.startOfDay().toSecsSinceEpoch(), now - LongestOnAir);
         query.endsAfter = now;
     }
-    const int total = store.searchCount(query, SearchCountCap);
+    // Counted only a little past the page asked for: a count of every match of a common word costs
+    // more than the page.
+    const int cap = (std::min(request.page, 100000) - 1) * SearchLimit + SearchCountCap;
+    const int total = store.searchCount(query, cap);
+    const bool exact = total < cap;
     const int pages = std::max(1, (total + SearchLimit - 1) / SearchLimit);
-    const int pageNumber = std::min(request.page, pages);
+    const int pageNumber = exact ? std::min(request.page, pages) : request.page;
     query.offset = (pageNumber - 1) * SearchLimit;
     query.limit = SearchLimit;
     const auto found = store.search(query);
@@ -74,12 +83,13 @@ QString searchPage(const ListingsStore &store, const SearchRequest &request, con
     QString pager;
     if (pageNumber > 1)
         pager += pageLink(SearchRequest{text, request.genre, pageNumber - 1, request.past}, QStringLiteral("u"), QStringLiteral("‹ 上一页"));
-    if (pageNumber < pages)
+    if (exact ? pageNumber < pages : found.size() == SearchLimit)
         pager += pageLink(SearchRequest{text, request.genre, pageNumber + 1, request.past}, QStringLiteral("d"), QStringLiteral("下一页 ›"));
     body += QStringLiteral("<p class=\"note pager\">%1找到 %2 个节目%3。 %4 %5</p>")
                 .arg(request.past ? QStringLiteral("已播出的节目中") : QString(),
-                     total >= SearchCountCap ? QStringLiteral("超过 %1").arg(SearchCountCap) : QString::number(total),
-                     pages > 1 ? QStringLiteral("，第 %1/%2 页").arg(pageNumber).arg(pages) : QString(), pager, switchTo);
+                     exact ? QString::number(total) : QStringLiteral("超过 %1").arg(cap),
+                     !exact ? QStringLiteral("，第 %1 页").arg(pageNumber)
+                     : pages > 1 ? QStringLiteral("，第 %1/%2 页").arg(pageNumber).arg(pages) : QString(), pager, switchTo);
     for (qsizetype i = 0; i < found.size();) {
         const QDate day = localclock::dateOf(found[i].start);
         qsizetype end = i;

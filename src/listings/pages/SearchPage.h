@@ -15,5 +15,5 @@ QString searchPage(const ListingsStore &store, const SearchRequest &request, con
                    const ReminderCells &reminders);
 
 inline constexpr int SearchLimit = 300;
-// Counted up to here ("超过 10000 个").
-inline constexpr int SearchCountCap = 10000;
+// Matches are counted up to this many past the page's start ("找到超过 1000 个节目").
+inline constexpr int SearchCountCap = 1000;
