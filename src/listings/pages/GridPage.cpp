@@ -46,8 +46,10 @@ QString gridStyle()
         "@media print{@page{size:landscape;margin:1cm} .scroll{overflow:visible;height:auto;border:0} nav,.pager,.nowline,.marks{display:none}"
         "table.grid{width:100%} .day{width:auto} th.ch,thead th{position:static} thead{display:table-header-group}"
         "tbody+tbody{break-before:page} tr{break-inside:avoid} a.p{font-size:7pt}}");
+    // As specific as a cell's own rule, which would otherwise grey every cell; printed too.
     for (const Genre &genre : genres())
-        style += QStringLiteral(".g-%1{background-color:%2}").arg(genre.id, genre.colour);
+        style += QStringLiteral(".g-%1,a.p.g-%1{background-color:%2}").arg(genre.id, genre.colour);
+    style += QStringLiteral("a.p,.legend span{-webkit-print-color-adjust:exact;print-color-adjust:exact}");
     return style;
 }
 
