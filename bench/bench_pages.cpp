@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -93,6 +94,17 @@ int main(int argc, char *argv[])
     });
     measure(out, "all_channels_page", 10, [&](int) { pages.render(OwnAddress::of(AllChannelsRequest{})); });
     measure(out, "search_page", 5, [&](int) { pages.render(OwnAddress::of(SearchRequest{QStringLiteral("足球")})); });
+    // To look at: the pages as they were made, written to BENCH_DUMP's folder.
+    if (const QString dump = qEnvironmentVariable("BENCH_DUMP"); !dump.isEmpty()) {
+        const std::pair<const char *, QUrl> kinds[] = {{"grid", OwnAddress::of(GridRequest{day})},
+                                                       {"channels", OwnAddress::of(AllChannelsRequest{})},
+                                                       {"search", OwnAddress::of(SearchRequest{QStringLiteral("足球")})}};
+        for (const auto &[name, url] : kinds) {
+            QFile file(dump + u'/' + QString::fromLatin1(name) + QStringLiteral(".html"));
+            if (file.open(QIODevice::WriteOnly))
+                file.write(pages.render(url));
+        }
+    }
     std::printf("%s\n", QJsonDocument(out).toJson(QJsonDocument::Compact).constData());
     return 0;
 }
