@@ -98,7 +98,8 @@ int main(int argc, char *argv[])
     if (const QString dump = qEnvironmentVariable("BENCH_DUMP"); !dump.isEmpty()) {
         const std::pair<const char *, QUrl> kinds[] = {{"grid", OwnAddress::of(GridRequest{day})},
                                                        {"channels", OwnAddress::of(AllChannelsRequest{})},
-                                                       {"search", OwnAddress::of(SearchRequest{QStringLiteral("足球")})}};
+                                                       {"search", OwnAddress::of(SearchRequest{QStringLiteral("足球")})},
+                                                       {"programme", programmes.isEmpty() ? QUrl() : OwnAddress::of(programmes.first())}};
         for (const auto &[name, url] : kinds) {
             QFile file(dump + u'/' + QString::fromLatin1(name) + QStringLiteral(".html"));
             if (file.open(QIODevice::WriteOnly))
