@@ -1,5 +1,6 @@
 #include "listings/Listings.h"
 
+#include "listings/pages/ChannelDayPage.h"
 #include "listings/pages/NowPage.h"
 #include "listings/pages/OwnAddress.h"
 #include "listings/reminders/ReminderActions.h"
@@ -104,7 +105,7 @@ QUrl Listings::localPageFor(const QString &entry, const QString &stationAddress)
         return {};
     if (!stationAddress.isEmpty())
         m_stationChannels.insert(stationAddress, channel);
-    return OwnAddress::of(ChannelDayRequest{.channel = channel, .station = stationAddress});
+    return channelDayAddress(ChannelDayRequest{.channel = channel, .station = stationAddress});
 }
 
 std::optional<std::pair<QUrl, QString>> Listings::pageForStation(const QString &address)
@@ -139,7 +140,7 @@ std::optional<std::pair<QUrl, QString>> Listings::pageForStation(const QString &
     }
     if (!known)
         return std::nullopt;
-    return std::pair(OwnAddress::of(ChannelDayRequest{.channel = known->id, .station = address}), known->name);
+    return std::pair(channelDayAddress(ChannelDayRequest{.channel = known->id, .station = address}), known->name);
 }
 
 std::optional<qint64> Listings::nowPageExpiry()

@@ -69,10 +69,13 @@ void TestChannelOrder::order_data()
     QTest::newRow("case") << QStringList{u"alpha"_s, u"Beta"_s, u"gamma"_s};
     QTest::newRow("pinyin") << QStringList{u"安徽卫视"_s, u"北京卫视"_s, u"东方卫视"_s, u"湖北衛視"_s, u"湖南卫视"_s,
                                            u"浙江卫视"_s};
-    QTest::newRow("Chinese before Latin") << QStringList{u"湖南卫视"_s, u"CCTV-1"_s, u"Jade"_s};
+    // As Chinese channel lists: Latin letters and digits first, then Chinese by pinyin.
+    QTest::newRow("Latin before Chinese") << QStringList{u"CCTV-1"_s, u"Jade"_s, u"安徽卫视"_s, u"湖南卫视"_s};
+    QTest::newRow("digits, Latin, Chinese") << QStringList{u"4K 超高清"_s, u"CCTV-5+"_s, u"ＣＧＴＮ"_s, u"凤凰卫视"_s, u"广东卫视"_s};
+    QTest::newRow("Chinese with a number") << QStringList{u"BTV 北京"_s, u"北京卫视"_s, u"中央1台"_s, u"中央10台"_s};
     QTest::newRow("asides tie, then as written") << QStringList{u"CCTV-1"_s, u"CCTV-1 HD"_s, u"CCTV1"_s};
     QTest::newRow("channel numbers first") << QStringList{u"2:浙江卫视"_s, u"10:安徽卫视"_s, u"10.5:CCTV-1"_s,
-                                                          u"101:北京卫视"_s, u"东方卫视"_s, u"CCTV-2"_s};
+                                                          u"101:北京卫视"_s, u"CCTV-2"_s, u"东方卫视"_s};
 }
 
 void TestChannelOrder::order()
@@ -121,7 +124,7 @@ void TestChannelOrder::aliasesPlaceANameWithItsChannel()
     QCOMPARE(ChannelOrder(&rules).sorted(names),
              (QStringList{u"CCTV-1 HD"_s, u"中央电视台综合频道"_s, u"CCTV-2"_s, u"CCTV-5 体育"_s, u"CCTV-5+"_s}));
     QCOMPARE(ChannelOrder().sorted(names),
-             (QStringList{u"中央电视台综合频道"_s, u"CCTV-1 HD"_s, u"CCTV-2"_s, u"CCTV-5+"_s, u"CCTV-5 体育"_s}));
+             (QStringList{u"CCTV-1 HD"_s, u"CCTV-2"_s, u"CCTV-5+"_s, u"CCTV-5 体育"_s, u"中央电视台综合频道"_s}));
 }
 
 QTEST_MAIN(TestChannelOrder)

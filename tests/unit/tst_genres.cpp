@@ -4,7 +4,22 @@
 #include <QSet>
 #include <QtTest>
 
+#include <cmath>
+
 using namespace Qt::StringLiterals;
+
+namespace {
+double luminance(const QColor &c)
+{
+    auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+}
+double contrast(const QColor &a, const QColor &b)
+{
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+} // namespace
 
 // Free-text categories of guide files, in either language, to the guide's genres.
 class TestGenres : public QObject
@@ -84,6 +99,12 @@ void TestGenres::everyGenreStandsApart()
         QVERIFY(QRegularExpression(u"^[a-z]+$"_s).match(genre.id).hasMatch());
         QVERIFY2(QRegularExpression(u"^#[0-9a-f]{6}$"_s).match(genre.colour).hasMatch(), qPrintable(genre.colour));
         QVERIFY(QColor::fromString(genre.colour).lightnessF() > 0.7);
+        // The grid's text (#111) reads on the colour at 4.5:1 and more, on a running programme's
+        // shading (14 % black over it) too.
+        const QColor colour = QColor::fromString(genre.colour);
+        const QColor shaded = QColor::fromRgbF(colour.redF() * 0.86f, colour.greenF() * 0.86f, colour.blueF() * 0.86f);
+        for (const QColor &background : {colour, shaded})
+            QVERIFY2(contrast(background, QColor(0x11, 0x11, 0x11)) >= 4.5, qPrintable(genre.id));
         QCOMPARE(genre.cue.size(), 1);
         QCOMPARE(genreById(genre.id), &genre);
     }

@@ -1,6 +1,7 @@
 // 节目表 and a programme's page, made from small guides: where each programme's cell stands and
 // how wide it is, its genre and whether it is on air; the channels' order and pages; a title's
 // other airings.
+#include "listings/pages/ChannelDayPage.h"
 #include "listings/pages/GridPage.h"
 #include "listings/pages/ListingsPages.h"
 #include "listings/pages/OwnAddress.h"
@@ -61,6 +62,26 @@ QStringList rowsOf(const QString &html)
     return rows;
 }
 
+// The titles of the programmes a page lists, in order.
+QStringList programmeTitlesOf(const QString &html)
+{
+    static const QRegularExpression title(u"<a href=\"orvinta:programme[^\"]*\">([^<]*)</a>"_s);
+    QStringList titles;
+    for (const QRegularExpressionMatch &m : title.globalMatch(html))
+        titles << m.captured(1);
+    return titles;
+}
+
+// The items of 全部频道: the channel's name and the address of its row on the grid.
+QList<QRegularExpressionMatch> channelItemsOf(const QString &html)
+{
+    static const QRegularExpression item(u"<li><a class=\"fav\"[^>]*>[^<]*</a><a [^>]*>([^<]*)</a> <a href=\"([^\"]*)\">节目表</a>"_s);
+    QList<QRegularExpressionMatch> found;
+    for (const QRegularExpressionMatch &m : item.globalMatch(html))
+        found << m;
+    return found;
+}
+
 std::unique_ptr<ListingsStore> storeOf(const QString &path, const QByteArray &guide, qint64 now)
 {
     auto store = std::make_unique<ListingsStore>(path);
@@ -83,6 +104,8 @@ class TestGridPages : public QObject
 private:
     QTemporaryDir m_dir;
     std::unique_ptr<ListingsStore> m_store;
+    std::unique_ptr<ListingsStore> m_many;
+    std::unique_ptr<ListingsStore> m_football;
     const QDate m_day{2026, 12, 13};
     qint64 m_now = 0;
 
@@ -91,6 +114,19 @@ private:
         ListingsPages pages(ListingsPages::Context{[&store] { return const_cast<ListingsStore *>(&store); },
                                                    [this] { return m_day; }, [this] { return m_now; }});
         return QString::fromUtf8(pages.render(url));
+    }
+
+    // 台1 … 台45 (ids t1 … t45), without programmes.
+    const ListingsStore &manyChannels()
+    {
+        if (!m_many) {
+            QByteArray guide = "<tv>";
+            for (int i = 45; i >= 1; --i)
+                guide += QStringLiteral("<channel id=\"t%1\"><display-name>台%1</display-name></channel>").arg(i).toUtf8();
+            guide += "</tv>";
+            m_many = storeOf(m_dir.filePath(u"many.sqlite"_s), guide, m_now);
+        }
+        return *m_many;
     }
 
 private slots:
@@ -170,13 +206,7 @@ private slots:
         QFETCH(int, rows);
         QFETCH(bool, previous);
         QFETCH(bool, next);
-        QByteArray guide = "<tv>";
-        for (int i = 45; i >= 1; --i)
-            guide += QStringLiteral("<channel id=\"t%1\"><display-name>台%1</display-name></channel>").arg(i).toUtf8();
-        guide += "</tv>";
-        static std::unique_ptr<ListingsStore> many = storeOf(m_dir.filePath(u"many.sqlite"_s), guide, m_now);
-        QVERIFY(many);
-        const QString html = render(*many, OwnAddress::of(GridRequest{m_day, page}));
+        const QString html = render(manyChannels(), OwnAddress::of(GridRequest{m_day, page}));
         const QStringList found = rowsOf(html);
         QCOMPARE(found.size(), rows);
         QCOMPARE(found.first(), firstRow);
@@ -184,6 +214,45 @@ private slots:
         QCOMPARE(html.contains(u"accesskey=\"d\""_s), next);
         // A printed sheet for each ten channels.
         QCOMPARE(html.count(u"<tbody>"_s), (rows + 9) / 10);
+    }
+
+    // 全部频道 in pages of the grid's size, in the grid's order; each channel, filtered or not,
+    // links to the page of the grid that holds its row, at the row.
+    void allChannelsInPages_data()
+    {
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<int>("page");
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<QString>("firstRow");
+        QTest::addColumn<QString>("gridOfFirst");
+        QTest::addColumn<bool>("previous");
+        QTest::addColumn<bool>("next");
+        QTest::newRow("first page") << QString() << 1 << 40 << u"台1"_s << u"orvinta:grid?day=2026-12-13#c-7431"_s << false << true;
+        QTest::newRow("last page") << QString() << 2 << 5 << u"台41"_s << u"orvinta:grid?day=2026-12-13&amp;page=2#c-743431"_s
+                                   << true << false;
+        QTest::newRow("filtered") << u"台4"_s << 1 << 7 << u"台4"_s << u"orvinta:grid?day=2026-12-13#c-7434"_s << false << false;
+        QTest::newRow("filtered, past its pages") << u"台4"_s << 5 << 7 << u"台4"_s << u"orvinta:grid?day=2026-12-13#c-7434"_s
+                                                  << false << false;
+    }
+    void allChannelsInPages()
+    {
+        QFETCH(QString, filter);
+        QFETCH(int, page);
+        QFETCH(int, rows);
+        QFETCH(QString, firstRow);
+        QFETCH(QString, gridOfFirst);
+        QFETCH(bool, previous);
+        QFETCH(bool, next);
+        const QString html = render(manyChannels(), OwnAddress::of(AllChannelsRequest{filter, {}, page}));
+        const QList<QRegularExpressionMatch> found = channelItemsOf(html);
+        QCOMPARE(found.size(), rows);
+        QCOMPARE(found.first().captured(1), firstRow);
+        QCOMPARE(found.first().captured(2), gridOfFirst);
+        QCOMPARE(html.contains(u"accesskey=\"u\""_s), previous);
+        QCOMPARE(html.contains(u"accesskey=\"d\""_s), next);
+        // The row the link points at is on that page of the grid.
+        const QUrl grid = QUrl(QString(gridOfFirst).replace(u"&amp;"_s, u"&"_s));
+        QVERIFY(render(manyChannels(), grid).contains(u"<tr id=\""_s + grid.fragment() + u"\""_s));
     }
 
     // My channels: first on the grid, in the user's order, kept through re-imports, a restart, a
@@ -234,6 +303,91 @@ private slots:
         QCOMPARE(store->favourites(), (QStringList{u"new10"_s, u"c2"_s}));
         QVERIFY(store->setFavourite(u"new10"_s, false));
         QCOMPARE(store->favourites(), QStringList{u"c2"_s});
+    }
+
+    // Search: what is still to come first (the one on air too), the ended ones behind a link of
+    // their own, pages of 300 with previous/next, a genre's limit. 650 ten-minute programmes
+    // "足球 0" … from 00:00, sports and news in turn; at 10:30, 0 … 62 have ended.
+    void searchPages_data()
+    {
+        QTest::addColumn<QString>("genre");
+        QTest::addColumn<int>("page");
+        QTest::addColumn<bool>("past");
+        QTest::addColumn<QString>("found");
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<QString>("firstTitle");
+        QTest::addColumn<bool>("previous");
+        QTest::addColumn<bool>("next");
+        QTest::newRow("to come") << QString() << 1 << false << u"找到 587 个节目，第 1/2 页"_s << 300 << u"足球 63"_s << false << true;
+        QTest::newRow("to come, next page") << QString() << 2 << false << u"找到 587 个节目，第 2/2 页"_s << 287 << u"足球 363"_s
+                                            << true << false;
+        QTest::newRow("ended") << QString() << 1 << true << u"已播出的节目中找到 63 个节目。"_s << 63 << u"足球 0"_s << false << false;
+        QTest::newRow("sports to come") << u"sports"_s << 1 << false << u"找到 293 个节目。"_s << 293 << u"足球 64"_s << false << false;
+        QTest::newRow("sports ended") << u"sports"_s << 1 << true << u"已播出的节目中找到 32 个节目。"_s << 32 << u"足球 0"_s << false
+                                      << false;
+        QTest::newRow("no music") << u"music"_s << 1 << false << u"没有找到“足球”（音乐）"_s << 0 << QString() << false << false;
+    }
+    void searchPages()
+    {
+        QFETCH(QString, genre);
+        QFETCH(int, page);
+        QFETCH(bool, past);
+        QFETCH(QString, found);
+        QFETCH(int, rows);
+        QFETCH(QString, firstTitle);
+        QFETCH(bool, previous);
+        QFETCH(bool, next);
+        if (!m_football) {
+            QByteArray guide = "<tv><channel id=\"s1\"><display-name>体育台</display-name></channel>";
+            const QDateTime start(m_day, QTime(0, 0));
+            for (int i = 0; i < 650; ++i)
+                guide += QStringLiteral("<programme start=\"%1 +0800\" stop=\"%2 +0800\" channel=\"s1\"><title>足球 %3</title>"
+                                        "<category>%4</category></programme>")
+                             .arg(start.addSecs(i * 600).toString(u"yyyyMMddHHmmss"_s), start.addSecs(i * 600 + 600).toString(u"yyyyMMddHHmmss"_s))
+                             .arg(i)
+                             .arg(i % 2 ? u"新闻"_s : u"体育"_s)
+                             .toUtf8();
+            guide += "</tv>";
+            m_football = storeOf(m_dir.filePath(u"football.sqlite"_s), guide, m_now);
+            QVERIFY(m_football && m_football->rebuildSearchIndex());
+        }
+        const QString html = render(*m_football, OwnAddress::of(SearchRequest{u"足球"_s, genre, page, past}));
+        QVERIFY2(html.contains(found), qPrintable(html.left(3000)));
+        QCOMPARE(html.count(u"<td class=\"time\">"_s), rows);
+        if (rows > 0)
+            QCOMPARE(programmeTitlesOf(html).first(), firstTitle);
+        QCOMPARE(html.contains(u"accesskey=\"u\""_s), previous);
+        QCOMPARE(html.contains(u"accesskey=\"d\""_s), next);
+        QVERIFY(html.contains(past ? u"还没播完的节目"_s : u"已播出的节目</a>"_s));
+    }
+
+    // A channel's day opens at the programme on air, or the next one between two; only today.
+    void channelDayOpensAtNow_data()
+    {
+        QTest::addColumn<QDate>("day");
+        QTest::addColumn<qint64>("now");
+        QTest::addColumn<QString>("anchored");
+        QTest::newRow("on air") << QDate(2026, 12, 13) << at(13, 10, 30) << u"早间新闻"_s;
+        QTest::newRow("between two") << QDate(2026, 12, 13) << at(13, 11, 30) << u"&lt;b&gt;无类别&lt;/b&gt;"_s;
+        QTest::newRow("from the night before") << QDate(2026, 12, 13) << at(13, 0, 30) << u"夜间电影"_s;
+        QTest::newRow("after the last") << QDate(2026, 12, 14) << at(14, 23, 0) << QString();
+        QTest::newRow("another day") << QDate(2026, 12, 14) << at(13, 10, 30) << QString();
+    }
+    void channelDayOpensAtNow()
+    {
+        QFETCH(QDate, day);
+        QFETCH(qint64, now);
+        QFETCH(QString, anchored);
+        const qint64 kept = std::exchange(m_now, now);
+        const QString html = render(*m_store, OwnAddress::of(ChannelDayRequest{.channel = u"c2"_s, .day = day}));
+        m_now = kept;
+        QCOMPARE(html.count(u" id=\"now\""_s), anchored.isEmpty() ? 0 : 1);
+        if (!anchored.isEmpty()) {
+            const qsizetype row = html.lastIndexOf(u"<tr"_s, html.indexOf(u"<td id=\"now\""_s));
+            QVERIFY(row >= 0);
+            QVERIFY(html.mid(row, html.indexOf(u"</tr>"_s, row) - row).contains(anchored));
+        }
+        QCOMPARE(channelDayAddress(ChannelDayRequest{.channel = u"c2"_s}).fragment(), u"now"_s);
     }
 
     void anchor_data()

@@ -35,11 +35,14 @@ void TestOwnAddress::readBackAsBuilt_data()
                                         .station = u"http://tv.example.cn/p.asp?d=2004-01-05&c=5#top"_s});
     QTest::newRow("search, empty form") << OwnRequest(SearchRequest{});
     QTest::newRow("search") << OwnRequest(SearchRequest{u"足球 a+b %2B"_s});
+    QTest::newRow("search, a genre's later page") << OwnRequest(SearchRequest{u"足球"_s, u"sports"_s, 2});
+    QTest::newRow("search, the ended ones") << OwnRequest(SearchRequest{u"足球"_s, {}, 1, true});
     QTest::newRow("now") << OwnRequest(NowRequest{});
     QTest::newRow("reminders") << OwnRequest(RemindersRequest{});
     QTest::newRow("remind") << OwnRequest(RemindAction{u"cctv5.cn"_s, 1797166800, u"足球之夜 & \"评论\" +1"_s});
     QTest::newRow("cancel a reminder") << OwnRequest(CancelReminderAction{42});
     QTest::newRow("channels, joining") << OwnRequest(AllChannelsRequest{.joinTo = u"cctv5+.cn"_s});
+    QTest::newRow("channels, a later page of a filter") << OwnRequest(AllChannelsRequest{u"卫视"_s, {}, 3});
     QTest::newRow("join") << OwnRequest(JoinChannelsAction{u"cctv5+.cn"_s, u"a&b=c"_s});
     QTest::newRow("split") << OwnRequest(SplitChannelAction{u"cctv1"_s, u"https://epg.example.cn/g.xml?x=1&y=2"_s, u"CCTV 1"_s});
     QTest::newRow("grid, guide day") << OwnRequest(GridRequest{});
@@ -102,6 +105,9 @@ void TestOwnAddress::refused_data()
     QTest::newRow("cancel of a list") << "orvinta:cancel-reminder?id=1,2";
     QTest::newRow("grid page 0") << "orvinta:grid?page=0";
     QTest::newRow("grid page in words") << "orvinta:grid?page=next";
+    QTest::newRow("search of no such genre") << "orvinta:search?q=a&genre=drop%20table";
+    QTest::newRow("search, past in words") << "orvinta:search?q=a&past=yes";
+    QTest::newRow("channels page 0") << "orvinta:channels?q=a&page=0";
     QTest::newRow("grid with a bad day") << "orvinta:grid?day=2026-13-01";
     QTest::newRow("programme without start") << "orvinta:programme?channel=a";
     QTest::newRow("programme without channel") << "orvinta:programme?start=1";
@@ -139,6 +145,7 @@ void TestOwnAddress::aFormsPlusIsASpace_data()
     QTest::newRow("plus") << "orvinta:search?q=%E8%B6%B3+%E7%90%83" << u"足 球"_s;
     QTest::newRow("escaped plus") << "orvinta:search?q=CCTV5%2B" << u"CCTV5+"_s;
     QTest::newRow("no value") << "orvinta:search?q=" << QString();
+    QTest::newRow("every genre chosen") << "orvinta:search?q=a+b&genre=" << u"a b"_s;
 }
 
 void TestOwnAddress::aFormsPlusIsASpace()

@@ -7,8 +7,8 @@
 #include <numeric>
 #include <vector>
 
-ChannelOrder::Key::Key(std::optional<QCollatorSortKey> number, QCollatorSortKey name, QString raw)
-    : m_number(std::move(number)), m_name(std::move(name)), m_raw(std::move(raw))
+ChannelOrder::Key::Key(std::optional<QCollatorSortKey> number, bool chinese, QCollatorSortKey name, QString raw)
+    : m_number(std::move(number)), m_chinese(chinese), m_name(std::move(name)), m_raw(std::move(raw))
 {
 }
 
@@ -19,6 +19,8 @@ int ChannelOrder::Key::compare(const Key &other) const
     if (m_number)
         if (const int byNumber = m_number->compare(*other.m_number))
             return byNumber < 0 ? -1 : 1;
+    if (m_chinese != other.m_chinese)
+        return m_chinese ? 1 : -1;
     if (const int byName = m_name.compare(other.m_name))
         return byName < 0 ? -1 : 1;
     const int raw = m_raw.compare(other.m_raw);
@@ -41,7 +43,9 @@ ChannelOrder::Key ChannelOrder::key(const Channel &channel) const
     QString name = m_rules ? m_rules->key(channel.name) : channelNameKey(channel.name);
     if (name.isEmpty())
         name = channel.name;
-    return Key(std::move(number), m_collator.sortKey(name), channel.name);
+    const auto first = std::find_if(name.cbegin(), name.cend(), [](QChar c) { return !c.isSpace(); });
+    const bool chinese = first != name.cend() && first->script() == QChar::Script_Han;
+    return Key(std::move(number), chinese, m_collator.sortKey(name), channel.name);
 }
 
 int ChannelOrder::compare(const Channel &a, const Channel &b) const

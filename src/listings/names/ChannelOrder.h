@@ -11,8 +11,9 @@ class ChannelNameRules;
 // Channels in the order people expect: a channel number (tvg-chno) first where there is one,
 // then the name, with numbers in names compared as numbers (频道2 before 频道10, CCTV-5 before
 // CCTV-5+ before CCTV-10), case, full-width forms, traditional characters, spaces, hyphens and
-// the name rules' asides folded, Chinese by pinyin (the zh_CN collation: Chinese names before
-// Latin ones). Given name rules, a name sorts by its channel's key, so 中央电视台综合频道 stands
+// the name rules' asides folded; names that begin with a Latin letter, a digit or a sign first,
+// then Chinese names by pinyin, as Chinese channel lists have them (CCTV-1 before 湖南卫视; the
+// zh_CN collation alone puts Chinese first). Given name rules, a name sorts by its channel's key, so 中央电视台综合频道 stands
 // with CCTV-1. One instance per thread (the collator sets itself up on first use).
 class ChannelOrder
 {
@@ -32,8 +33,9 @@ public:
 
     private:
         friend class ChannelOrder;
-        Key(std::optional<QCollatorSortKey> number, QCollatorSortKey name, QString raw);
+        Key(std::optional<QCollatorSortKey> number, bool chinese, QCollatorSortKey name, QString raw);
         std::optional<QCollatorSortKey> m_number;
+        bool m_chinese; // the name begins with a Chinese character
         QCollatorSortKey m_name;
         QString m_raw; // last, so that different names never compare equal
     };

@@ -2,6 +2,8 @@
 
 #include "listings/names/NameFolding.h"
 
+#include <QHash>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -83,12 +85,26 @@ const QList<Genre> &genres()
 
 const Genre &genreOf(QStringView category)
 {
+    // A guide has few categories and a grid page thousands of programmes: each is decided once.
+    thread_local QHash<QString, Index> decided;
+    const QString key = category.toString();
+    if (const auto found = decided.constFind(key); found != decided.cend())
+        return table().at(*found);
+    if (decided.size() > 10000)
+        decided.clear();
     const QString folded = foldedText(category);
-    for (const Rule &rule : rules)
+    Index genre = Other;
+    for (const Rule &rule : rules) {
         for (QStringView word : QStringView(rule.words).split(u'|'))
-            if (contains(folded, word))
-                return table().at(rule.genre);
-    return table().at(Other);
+            if (contains(folded, word)) {
+                genre = rule.genre;
+                break;
+            }
+        if (genre != Other)
+            break;
+    }
+    decided.insert(key, genre);
+    return table().at(genre);
 }
 
 const Genre &genreOf(const QStringList &categories)

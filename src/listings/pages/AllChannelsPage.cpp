@@ -1,5 +1,8 @@
 #include "listings/pages/AllChannelsPage.h"
 
+#include "listings/pages/GridPage.h"
+#include "listings/pages/OrderedChannels.h"
+#include "listings/pages/OwnAddress.h"
 #include "listings/pages/PageParts.h"
 #include "listings/pages/StreamCells.h"
 #include "listings/store/ListingsStore.h"
@@ -63,7 +66,8 @@ QString playlistChannels(const ListingsStore &store, const QString &filter, cons
 QString allChannelsPage(const ListingsStore &store, const AllChannelsRequest &request, const QDate &guideDay,
                         const QStringList &favourites, const ChannelLogoLookup &logos)
 {
-    const QList<ListingsStore::Channel> channels = store.channels();
+    // In the grid's order, so that a channel's place here is its place there.
+    const QList<ListingsStore::Channel> channels = orderedChannels(store, favourites);
     const QString &filter = request.filter;
     const auto joining = std::find_if(channels.cbegin(), channels.cend(), [&](const auto &c) { return c.id == request.joinTo; });
     // The filter keeps the joining form.
@@ -75,24 +79,33 @@ QString allChannelsPage(const ListingsStore &store, const AllChannelsRequest &re
     const QString playlists = playlistChannels(store, filter, guideDay);
     if (channels.isEmpty())
         return page(QStringLiteral("全部频道"), body + noListingsYet() + playlists);
-    const StreamCells streams(store, 0);
-    const QHash<QString, QList<ListingsStore::Feed>> feeds = store.feeds();
     if (joining != channels.cend())
         body += QStringLiteral("<p>选择要并入“%1”的频道：</p>").arg(esc(joining->name));
-    QString list;
-    int shown = 0;
-    for (const auto &channel : channels) {
+    QList<qsizetype> matched;
+    for (qsizetype i = 0; i < channels.size(); ++i) {
         // Joining offers only channels not in it yet.
-        if (joining != channels.cend() && channel.id == joining->id)
+        if (joining != channels.cend() && channels[i].id == joining->id)
             continue;
-        if (!filter.isEmpty()) {
-            bool match = false;
-            for (const QString &n : channel.names)
-                match = match || n.contains(filter, Qt::CaseInsensitive);
-            if (!match)
-                continue;
-        }
-        ++shown;
+        bool match = filter.isEmpty();
+        for (const QString &n : channels[i].names)
+            match = match || n.contains(filter, Qt::CaseInsensitive);
+        if (match)
+            matched << i;
+    }
+
+    const int pages = std::max(1, int((matched.size() + GridPageSize - 1) / GridPageSize));
+    const int pageNumber = std::min(request.page, pages);
+    const qsizetype begin = qsizetype(pageNumber - 1) * GridPageSize;
+    const qsizetype end = std::min<qsizetype>(begin + GridPageSize, matched.size());
+    QStringList shown;
+    for (qsizetype k = begin; k < end; ++k)
+        shown << channels[matched[k]].id;
+    const QHash<QString, int> counts = store.programmeCounts(shown);
+    const QHash<QString, QList<ListingsStore::Feed>> feeds = store.feeds();
+    const StreamCells streams(store, 0);
+    QString list;
+    for (qsizetype k = begin; k < end; ++k) {
+        const ListingsStore::Channel &channel = channels[matched[k]];
         // Which sources feed it; a join the rules made wrongly is split here, one the rules missed made.
         const QList<ListingsStore::Feed> sources = feeds.value(channel.id);
         QStringList from;
@@ -104,14 +117,28 @@ QString allChannelsPage(const ListingsStore &store, const AllChannelsRequest &re
         const QString choice = joining == channels.cend()
             ? link(AllChannelsRequest{.joinTo = channel.id}, QStringLiteral("合并…"))
             : link(JoinChannelsAction{joining->id, channel.id}, QStringLiteral("并入“%1”").arg(joining->name));
-        list += QStringLiteral("<li>%1 <span class=\"note\">%2 个节目</span> <span class=\"note\">来源：%3</span> %4</li>")
+        list += QStringLiteral("<li>%1 %2 <span class=\"note\">%3 个节目</span> <span class=\"note\">来源：%4</span> %5</li>")
                     .arg(favouriteToggle(channel.id, channel.name, favourites.contains(channel.id))
                              + withLogo(logos, channel.id, channel.name,
                                         link(ChannelDayRequest{.channel = channel.id, .day = guideDay}, channel.name))
                              + u' ' + streams.watch(channel.id, channel.name),
-                         QString::number(channel.programmes),
-                         from.join(QStringLiteral("、")), choice);
+                         link(gridChannelAddress(channel.id, matched[k], guideDay), QStringLiteral("节目表")),
+                         QString::number(counts.value(channel.id)), from.join(QStringLiteral("、")), choice);
     }
-    body += QStringLiteral("<p class=\"note\">%1 个频道</p><ul>%2</ul>").arg(QString::number(shown), list);
-    return page(QStringLiteral("全部频道"), body + playlists);
+    auto pageLink = [&](int number, const QString &key, const QString &text) {
+        return QStringLiteral("<a href=\"%1\" accesskey=\"%2\">%3</a>")
+            .arg(esc(QString::fromUtf8(OwnAddress::of(AllChannelsRequest{filter, request.joinTo, number}).toEncoded())), key,
+                 esc(text));
+    };
+    QString pager;
+    if (pageNumber > 1)
+        pager += pageLink(pageNumber - 1, QStringLiteral("u"), QStringLiteral("‹ 上一页"));
+    if (pageNumber < pages)
+        pager += pageLink(pageNumber + 1, QStringLiteral("d"), QStringLiteral("下一页 ›"));
+    body += QStringLiteral("<p class=\"note pager\">%1 个频道%2 %3</p><ul>%4</ul>")
+                .arg(QString::number(matched.size()),
+                     pages > 1 ? QStringLiteral("，第 %1/%2 页，第 %3–%4 个").arg(pageNumber).arg(pages).arg(begin + 1).arg(end)
+                               : QString(),
+                     pager, list);
+    return page(QStringLiteral("全部频道"), body + playlists, QStringLiteral(".pager a{margin-left:1em}"));
 }

@@ -1,5 +1,7 @@
 #include "listings/pages/ChannelDayPage.h"
 
+#include "listings/pages/LocalTime.h"
+#include "listings/pages/OwnAddress.h"
 #include "listings/pages/PageParts.h"
 #include "listings/pages/ReminderCells.h"
 #include "listings/pages/StreamCells.h"
@@ -47,10 +49,25 @@ QString channelDayPage(const ListingsStore &store, const ChannelDayRequest &requ
         body += QStringLiteral("<p class=\"note\">这一天没有节目。</p>");
     } else {
         body += QStringLiteral("<table>");
-        for (const auto &p : programmes)
-            body += programmeRow(p, p.start <= now && now < p.stop.value_or(p.start), reminders.cellFor(p.channel, p.start, p.title)
-                                     + streams.replay(p.channel, p.start, p.title));
+        bool anchored = localclock::dateOf(now) != day;
+        for (const auto &p : programmes) {
+            QString row = programmeRow(p, p.start <= now && now < p.stop.value_or(p.start), reminders.cellFor(p.channel, p.start, p.title)
+                                                  + streams.replay(p.channel, p.start, p.title));
+            if (!anchored && p.stop.value_or(p.start + 1) > now) {
+                // On the title's cell, after the time's: the row's own markup stays as on other pages.
+                row.replace(row.indexOf(QStringLiteral("</td><td>")), 9, QStringLiteral("</td><td id=\"now\">"));
+                anchored = true;
+            }
+            body += row;
+        }
         body += QStringLiteral("</table>");
     }
     return page(channel->name + QStringLiteral(" ") + dayText(day), body);
+}
+
+QUrl channelDayAddress(const ChannelDayRequest &request)
+{
+    QUrl url = OwnAddress::of(request);
+    url.setFragment(QStringLiteral("now"));
+    return url;
 }

@@ -27,7 +27,7 @@ QString gridStyle()
         "table.grid td,table.grid th{padding:0;border-bottom:1px solid #ccc}"
         ".day{position:relative;width:240em;height:2.8em}"
         "thead th{position:sticky;top:0;z-index:2;background:#f2f2f2;height:1.6em}"
-        "thead .day{height:1.6em}"
+        "thead .day{height:1.6em} tbody tr{scroll-margin-top:2em}"
         "th.ch{position:sticky;left:0;z-index:3;background:#fff;width:10em;min-width:10em;max-width:10em;"
         "text-align:left;font-weight:normal;padding:0 .4em;border-right:1px solid #999;overflow:hidden}"
         "thead th.ch{z-index:4;background:#f2f2f2}"
@@ -47,8 +47,10 @@ QString gridStyle()
         "@media print{@page{size:landscape;margin:1cm} .scroll{overflow:visible;height:auto;border:0} nav,.pager,.nowline,.marks{display:none}"
         "table.grid{width:100%} .day{width:auto} th.ch,thead th{position:static} thead{display:table-header-group}"
         "tbody+tbody{break-before:page} tr{break-inside:avoid} a.p{font-size:7pt}}");
+    // As specific as a cell's own rule, which would otherwise grey every cell; printed too.
     for (const Genre &genre : genres())
-        style += QStringLiteral(".g-%1{background-color:%2}").arg(genre.id, genre.colour);
+        style += QStringLiteral(".g-%1,a.p.g-%1{background-color:%2}").arg(genre.id, genre.colour);
+    style += QStringLiteral("a.p,.legend span{-webkit-print-color-adjust:exact;print-color-adjust:exact}");
     return style;
 }
 
@@ -77,7 +79,17 @@ QString row(const ListingsStore::Channel &channel, const QList<ListingsStore::Pr
     QUrl channelPage = OwnAddress::of(channelDay);
     if (today)
         channelPage.setFragment(QStringLiteral("now"));
+    // Every cell's address differs from the channel's first by its start alone, the last value.
+    QString programmeBase = esc(QString::fromUtf8(OwnAddress::of(ProgrammeRequest{channel.id, 0}).toEncoded()));
+    const bool baseFits = programmeBase.endsWith(u"start=0");
+    programmeBase.chop(1);
+    auto programmeAddress = [&](const ListingsStore::Programme &p) {
+        return baseFits && p.channel == channel.id
+            ? programmeBase + QString::number(p.start)
+            : esc(QString::fromUtf8(OwnAddress::of(ProgrammeRequest{p.channel, p.start}).toEncoded()));
+    };
     QString cells;
+    cells.reserve(programmes.size() * 400);
     for (qsizetype i = 0; i < programmes.size(); ++i) {
         const ListingsStore::Programme &p = programmes[i];
         const qint64 end = endOf(programmes, i);
@@ -91,16 +103,16 @@ QString row(const ListingsStore::Channel &channel, const QList<ListingsStore::Pr
         cells += QStringLiteral("<a class=\"p g-%1%2\" style=\"left:%3;width:%4\" href=\"%5\" aria-label=\"%6\">"
                                 "%7<small>%8</small><br>%9</a>")
                      .arg(genre.id, onAir ? QStringLiteral(" on") : QString(), percent(left - from, length),
-                          percent(right - left, length),
-                          esc(QString::fromUtf8(OwnAddress::of(ProgrammeRequest{p.channel, p.start}).toEncoded())),
+                          percent(right - left, length), programmeAddress(p),
                           esc(label),
                           genre.id == u"other" ? QString() : QStringLiteral("<i class=\"cue\">%1</i>").arg(genre.cue),
                           time, esc(p.title));
     }
     if (from <= now && now < to)
         cells += QStringLiteral("<i class=\"nowline\" style=\"left:%1\" aria-hidden=\"true\"></i>").arg(percent(now - from, length));
-    return QStringLiteral("<tr><th class=\"ch\" scope=\"row\">%1</th><td><div class=\"day\">%2</div></td></tr>")
-        .arg(favouriteToggle(channel.id, channel.name, favourite)
+    return QStringLiteral("<tr id=\"%1\"><th class=\"ch\" scope=\"row\">%2</th><td><div class=\"day\">%3</div></td></tr>")
+        .arg(gridChannelAnchor(channel.id),
+             favouriteToggle(channel.id, channel.name, favourite)
                  + withLogo(logos, channel.id, channel.name, link(channelPage, channel.name)) + u' '
                  + streams.watch(channel.id, channel.name),
              cells);
@@ -151,6 +163,18 @@ QString gridAnchor(const QDate &day, qint64 now)
     return QStringLiteral("t") + QTime(int(mark / 2), int(mark % 2) * 30).toString(QStringLiteral("HHmm"));
 }
 
+QString gridChannelAnchor(const QString &channel)
+{
+    return QStringLiteral("c-") + QString::fromLatin1(channel.toUtf8().toHex());
+}
+
+QUrl gridChannelAddress(const QString &channel, qsizetype place, const QDate &day)
+{
+    QUrl url = OwnAddress::of(GridRequest{day, int(place / GridPageSize) + 1});
+    url.setFragment(gridChannelAnchor(channel));
+    return url;
+}
+
 QUrl gridAddress(const GridRequest &request, const QDate &guideDay, qint64 now)
 {
     QUrl url = OwnAddress::of(request);
@@ -189,12 +213,18 @@ QString gridPage(const ListingsStore &store, const GridRequest &request, const Q
     QString anchors;
     const QString header = hourHeader(day, from, to, &anchors);
     const StreamCells streams(store, now);
-    QString table = QStringLiteral("<div class=\"scroll\"><div class=\"marks\" aria-hidden=\"true\">%1</div><table class=\"grid\">").arg(anchors) + header;
+    QString table;
+    table.reserve(1 << 20);
+    table += QStringLiteral("<div class=\"scroll\"><div class=\"marks\" aria-hidden=\"true\">%1</div><table class=\"grid\">").arg(anchors) + header;
+    QStringList shown;
+    for (qsizetype i = begin; i < end; ++i)
+        shown << channels[i].id;
+    const QHash<QString, QList<ListingsStore::Programme>> programmes = store.programmes(shown, from, to);
     for (qsizetype i = begin; i < end; ++i) {
         if ((i - begin) % SheetSize == 0)
             table += i == begin ? QStringLiteral("<tbody>") : QStringLiteral("</tbody><tbody>");
-        table += row(channels[i], store.programmes(channels[i].id, from, to), from, to, now, today,
-                     first.contains(channels[i].id), logos, streams);
+        table += row(channels[i], programmes.value(channels[i].id), from, to, now, today, first.contains(channels[i].id),
+                     logos, streams);
     }
     table += QStringLiteral("</tbody></table></div>");
     return page(title, body + table, gridStyle());

@@ -24,3 +24,7 @@ inline constexpr int GridPageSize = 40;
 QString gridAnchor(const QDate &day, qint64 now);
 // The grid's address with that anchor.
 QUrl gridAddress(const GridRequest &request, const QDate &guideDay, qint64 now);
+// A channel's row on the grid: its anchor ("c-" and the id's UTF-8 in hex, whatever the id holds),
+// and the address of the page of `day` that holds the row at `place` (from 0, in the grid's order).
+QString gridChannelAnchor(const QString &channel);
+QUrl gridChannelAddress(const QString &channel, qsizetype place, const QDate &day);

@@ -1,5 +1,6 @@
 #include "listings/pages/NowPage.h"
 
+#include "listings/pages/ChannelDayPage.h"
 #include "listings/pages/PageParts.h"
 #include "listings/pages/ReminderCells.h"
 #include "listings/pages/StreamCells.h"
@@ -37,8 +38,9 @@ QString nowPage(QList<ListingsStore::NowAndNext> rows, const QStringList &panelC
                                                  reminders.cellFor(row.channel, row.next->start, row.next->title))
                                       : QString();
         body += QStringLiteral("<tr><td>%1</td><td>%2</td><td>%3</td></tr>")
-                    .arg(withLogo(logos, row.channel, row.name, link(ChannelDayRequest{.channel = row.channel, .day = today}, row.name)) + u' '
-                             + favouriteToggle(row.channel, row.name, favourites.contains(row.channel))
+                    .arg(withLogo(logos, row.channel, row.name,
+                                  link(channelDayAddress(ChannelDayRequest{.channel = row.channel, .day = today}), row.name))
+                             + u' ' + favouriteToggle(row.channel, row.name, favourites.contains(row.channel))
                              + (streams ? u' ' + streams->watch(row.channel, row.name) : QString()),
                          onAir, next);
     }

@@ -1,6 +1,7 @@
 #include "listings/pages/OwnAddress.h"
 
 #include "listings/logos/LogoCache.h"
+#include "listings/names/Genres.h"
 #include "listings/pages/OwnScheme.h"
 
 #include <QHash>
@@ -118,6 +119,8 @@ QUrl OwnAddress::of(const OwnRequest &request)
                     items.append({u"q"_s, r.filter});
                 if (!r.joinTo.isEmpty())
                     items.append({u"join"_s, r.joinTo});
+                if (r.page > 1)
+                    items.append({u"page"_s, QString::number(r.page)});
                 return address(ChannelsPath, items);
             },
             [](const ChannelDayRequest &r) {
@@ -129,7 +132,16 @@ QUrl OwnAddress::of(const OwnRequest &request)
                 return address(ChannelPath, items);
             },
             [](const SearchRequest &r) {
-                return r.query.isEmpty() ? address(SearchPath) : address(SearchPath, {{u"q"_s, r.query}});
+                Items items;
+                if (!r.query.isEmpty())
+                    items.append({u"q"_s, r.query});
+                if (!r.genre.isEmpty())
+                    items.append({u"genre"_s, r.genre});
+                if (r.page > 1)
+                    items.append({u"page"_s, QString::number(r.page)});
+                if (r.past)
+                    items.append({u"past"_s, u"1"_s});
+                return address(SearchPath, items);
             },
             [](const NowRequest &) { return address(NowPath); },
             [](const RemindersRequest &) { return address(RemindersPath); },
@@ -195,12 +207,20 @@ std::optional<OwnRequest> OwnAddress::parse(const QUrl &url)
         return std::nullopt;
     const QString path = url.path();
     Values values(url);
-    if (path == ChannelsPath)
-        return values.done(AllChannelsRequest{values.optional(u"q"_s), values.optional(u"join"_s)});
+    if (path == ChannelsPath) {
+        const QString filter = values.optional(u"q"_s), joinTo = values.optional(u"join"_s);
+        return values.done(AllChannelsRequest{filter, joinTo, values.count(u"page"_s, 1)});
+    }
     if (path == ChannelPath)
         return values.done(ChannelDayRequest{values.required(u"id"_s), values.date(u"day"_s), values.optional(u"station"_s)});
-    if (path == SearchPath)
-        return values.done(SearchRequest{values.optional(u"q"_s)});
+    if (path == SearchPath) {
+        const QString query = values.optional(u"q"_s), genre = values.optional(u"genre"_s);
+        const int page = values.count(u"page"_s, 1);
+        const QString past = values.optional(u"past"_s);
+        if (!genre.isEmpty() && !genreById(genre))
+            return std::nullopt;
+        return past.isEmpty() || past == u"1" ? values.done(SearchRequest{query, genre, page, past == u"1"}) : std::nullopt;
+    }
     if (path == NowPath)
         return values.done(NowRequest{});
     if (path == RemindersPath)

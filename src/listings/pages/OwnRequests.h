@@ -10,11 +10,12 @@
 // values it has: ChannelDayRequest{.channel = id}.
 
 // 全部频道, with a name filter (orvinta:channels?q=…); with `joinTo`, each other channel offers to
-// be joined into that one (orvinta:channels?join=…).
+// be joined into that one (orvinta:channels?join=…); pages of channels counted from 1 (&page=n).
 struct AllChannelsRequest
 {
     QString filter{};
     QString joinTo{};
+    int page = 1;
     bool operator==(const AllChannelsRequest &) const = default;
 };
 
@@ -28,10 +29,14 @@ struct ChannelDayRequest
     bool operator==(const ChannelDayRequest &) const = default;
 };
 
-// 搜索节目 (orvinta:search?q=…); no query is the empty form.
+// 搜索节目 (orvinta:search?q=…&genre=…&page=n&past=1); no query is the empty form. What is still
+// to come (or on air) by default, those that ended with `past`; `genre` a Genre id, empty for all.
 struct SearchRequest
 {
     QString query{};
+    QString genre{};
+    int page = 1;
+    bool past = false;
     bool operator==(const SearchRequest &) const = default;
 };
 

@@ -1,6 +1,6 @@
 #include "listings/pages/PageParts.h"
 
-#include "listings/pages/ClockText.h"
+#include "listings/pages/LocalTime.h"
 #include "listings/pages/OwnAddress.h"
 #include "listings/pages/OwnScheme.h"
 #include "listings/pages/PageShell.h"
@@ -54,12 +54,12 @@ QString dayText(const QDate &day)
 
 QString clock(qint64 seconds)
 {
-    return clockText(seconds);
+    return localclock::clockOf(seconds);
 }
 
 QString dayAndClock(qint64 seconds)
 {
-    return QDateTime::fromSecsSinceEpoch(seconds).toString(QStringLiteral("M月d日 HH:mm"));
+    return localclock::dayAndClockOf(seconds);
 }
 
 QString menu()

@@ -2,6 +2,7 @@
 // reads stay together so that no raw handle leaves this file (the merge's writes are GuideMerge's).
 #include "listings/store/ListingsStore.h"
 
+#include "listings/names/Genres.h"
 #include "listings/store/GuideMerge.h"
 #include "listings/store/ReminderTable.h"
 #include "listings/store/SearchTokenizer.h"
@@ -11,6 +12,8 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QSet>
 
 #include <tuple>
@@ -72,10 +75,15 @@ CREATE TABLE IF NOT EXISTS reminder(
 
 // Pages and the search index follow this count.
 const char *const GuideChanged = "INSERT INTO meta(key, value) VALUES('guide', 1) ON CONFLICT(key) DO UPDATE SET value = value + 1";
-// A title's other airings are looked up by title.
-const char *const AiringsSchema = "CREATE INDEX IF NOT EXISTS programme_title ON programme(title);"
-                                  "CREATE TABLE IF NOT EXISTS favourite(channel TEXT PRIMARY KEY, names TEXT NOT NULL,"
+const char *const AiringsSchema = "CREATE TABLE IF NOT EXISTS favourite(channel TEXT PRIMARY KEY, names TEXT NOT NULL,"
                                   " position INTEGER NOT NULL);";
+// A title's other airings are read in time order from the index alone, so that a page reads only
+// the index entries it lists. On a
+// large guide it is built in the background with the search index, never when a page opens the
+// file; until then the older index by title serves.
+const char *const AiringsIndex = "CREATE INDEX IF NOT EXISTS programme_airing ON programme(title, shown, start, guide_channel, stop, sub_title);"
+                                 "DROP INDEX IF EXISTS programme_title;";
+constexpr qint64 AiringsIndexAtOpen = 100000;
 
 using Statement = SqlStatement;
 
@@ -95,6 +103,13 @@ ListingsStore::Programme programmeFrom(const Statement &row, int at = 0)
     p.episodeNum = row.textAt(at + 8);
     p.channelName = row.textAt(at + 9);
     return p;
+}
+
+void genreFunction(sqlite3_context *context, int, sqlite3_value **values)
+{
+    const auto *text = reinterpret_cast<const char *>(sqlite3_value_text(values[0]));
+    const QByteArray id = genreOf(QString::fromUtf8(text ? text : "")).id.toLatin1();
+    sqlite3_result_text(context, id.constData(), int(id.size()), SQLITE_TRANSIENT);
 }
 
 // A programme's channel on the pages is its guide channel.
@@ -127,8 +142,15 @@ bool ListingsStore::open(QString *error)
     }
     m_db = db;
     sqlite3_busy_timeout(m_db, BusyTimeoutMs);
-    if (!registerSearchTokenizer(m_db) || !exec(Pragmas) || !exec(MapForReading) || !createTables() || !exec(AiringsSchema)
-        || !exec(StreamTable::Schema)) {
+    auto largeGuide = [this] {
+        Statement row(prepare("SELECT coalesce(max(id), 0) FROM programme"));
+        return row && row.nextRow() && row.integerAt(0) > AiringsIndexAtOpen;
+    };
+    // A category's genre as the pages show it, for the search's limit.
+    const bool genre = sqlite3_create_function(m_db, "orvinta_genre", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+                                               genreFunction, nullptr, nullptr) == SQLITE_OK;
+    if (!genre || !registerSearchTokenizer(m_db) || !exec(Pragmas) || !exec(MapForReading) || !createTables() || !exec(AiringsSchema)
+        || !exec(StreamTable::Schema) || (!largeGuide() && !exec(AiringsIndex))) {
         if (error)
             *error = QStringLiteral("无法打开节目单数据库 %1：%2").arg(m_path, lastError());
         sqlite3_close_v2(m_db);
@@ -204,7 +226,7 @@ bool ListingsStore::rebuildSearchIndex(const std::function<bool()> &stop)
             return (*static_cast<const std::function<bool()> *>(asked))() ? 1 : 0;
         }, const_cast<std::function<bool()> *>(&stop));
     // Ranks follow the start times, so a search reads the index in time order and stops early.
-    const bool ok = exec("DELETE FROM search_order;"
+    const bool ok = exec(AiringsIndex) && exec("DELETE FROM search_order;"
                          "DROP TABLE programme_search;"
                          "CREATE VIRTUAL TABLE programme_search USING fts5(title, sub_title, description,"
                          " content='', tokenize='orvinta');"
@@ -230,42 +252,71 @@ bool ListingsStore::searchReady() const
 
 QList<ListingsStore::Programme> ListingsStore::search(const QString &query, qint64 from, int limit) const
 {
+    return search(SearchQuery{.text = query, .from = from, .limit = limit});
+}
+
+namespace {
+
+// The limits every search shares, after its match: ?2 the earliest start, ?4 and ?5 the end's
+// bounds (NULL for none), ?6 a genre (empty for all).
+#define SEARCH_LIMITS \
+    " AND (?4 IS NULL OR coalesce(p.stop, p.start + 1) > ?4) AND (?5 IS NULL OR coalesce(p.stop, p.start + 1) <= ?5)" \
+    " AND (coalesce(?6, '') = '' OR orvinta_genre(p.category) = ?6)"
+const char *const IndexSearch =
+    " FROM programme_search s JOIN search_order o ON o.rank = s.rowid JOIN programme p ON p.id = o.programme"
+    " LEFT JOIN channel c ON c.id = p.guide_channel WHERE programme_search MATCH ?1"
+    " AND s.rowid >= coalesce((SELECT min(rank) FROM search_order WHERE start >= ?2), 9223372036854775807)" SEARCH_LIMITS;
+// While the index is being rebuilt: a plain scan.
+const char *const ScanSearch =
+    " FROM programme p LEFT JOIN channel c ON c.id = p.guide_channel"
+    " WHERE p.shown = 1 AND p.start >= ?2 AND (instr(orvinta_fold(p.title), ?1) OR instr(orvinta_fold(p.sub_title), ?1)"
+    " OR instr(orvinta_fold(p.description), ?1))" SEARCH_LIMITS;
+
+} // namespace
+
+QList<ListingsStore::Programme> ListingsStore::search(const SearchQuery &query) const
+{
     QList<Programme> found;
     if (!m_db)
         return found;
-    if (searchReady()) {
-        Statement rows(prepare(
-            "SELECT " PROGRAMME_COLUMNS " FROM programme_search s"
-            " JOIN search_order o ON o.rank = s.rowid JOIN programme p ON p.id = o.programme"
-            " LEFT JOIN channel c ON c.id = p.guide_channel"
-            " WHERE programme_search MATCH ?1"
-            " AND s.rowid >= coalesce((SELECT min(rank) FROM search_order WHERE start >= ?2), 9223372036854775807)"
-            " ORDER BY s.rowid LIMIT ?3"));
-        // One phrase: the tokenizer makes it the pairs of the query's letters.
-        const QString phrase = searchPhrase(query);
-        if (!rows || phrase.isEmpty())
-            return found;
-        rows.bindAt(1, phrase);
-        rows.bindAt(2, from);
-        rows.bindAt(3, qint64(limit));
-        while (rows.nextRow())
-            found.append(programmeFrom(rows));
+    const bool indexed = searchReady();
+    // One phrase for the index (the tokenizer makes it the pairs of the query's letters); the
+    // folded text for the scan.
+    const QString match = indexed ? searchPhrase(query.text) : searchFolded(query.text);
+    const QByteArray sql = "SELECT " PROGRAMME_COLUMNS + QByteArray(indexed ? IndexSearch : ScanSearch)
+        + (indexed ? " ORDER BY s.rowid" : " ORDER BY p.start") + " LIMIT ?3 OFFSET ?7";
+    Statement rows(prepare(sql.constData()));
+    if (!rows || match.isEmpty())
         return found;
-    }
-    // While the index is being rebuilt: a plain scan.
-    Statement rows(prepare(
-        "SELECT " PROGRAMME_COLUMNS " FROM programme p LEFT JOIN channel c ON c.id = p.guide_channel"
-        " WHERE p.shown = 1 AND p.start >= ?2 AND (instr(orvinta_fold(p.title), ?1) OR instr(orvinta_fold(p.sub_title), ?1)"
-        " OR instr(orvinta_fold(p.description), ?1)) ORDER BY p.start LIMIT ?3"));
-    const QString folded = searchFolded(query);
-    if (!rows || folded.isEmpty())
-        return found;
-    rows.bindAt(1, folded);
-    rows.bindAt(2, from);
-    rows.bindAt(3, qint64(limit));
+    rows.bindAt(1, match);
+    rows.bindAt(2, query.from);
+    rows.bindAt(3, qint64(query.limit));
+    rows.bindAt(4, query.endsAfter);
+    rows.bindAt(5, query.endedBy);
+    rows.bindAt(6, query.genre);
+    rows.bindAt(7, qint64(query.offset));
     while (rows.nextRow())
         found.append(programmeFrom(rows));
     return found;
+}
+
+int ListingsStore::searchCount(const SearchQuery &query, int cap) const
+{
+    if (!m_db)
+        return 0;
+    const bool indexed = searchReady();
+    const QString match = indexed ? searchPhrase(query.text) : searchFolded(query.text);
+    const QByteArray sql = "SELECT count(*) FROM (SELECT 1" + QByteArray(indexed ? IndexSearch : ScanSearch) + " LIMIT ?3)";
+    Statement row(prepare(sql.constData()));
+    if (!row || match.isEmpty())
+        return 0;
+    row.bindAt(1, match);
+    row.bindAt(2, query.from);
+    row.bindAt(3, qint64(cap));
+    row.bindAt(4, query.endsAfter);
+    row.bindAt(5, query.endedBy);
+    row.bindAt(6, query.genre);
+    return row.nextRow() ? int(row.integerAt(0)) : 0;
 }
 
 QList<ListingsStore::Channel> ListingsStore::channels(bool countProgrammes) const
@@ -302,6 +353,19 @@ QHash<QString, QString> ListingsStore::channelIcons() const
     return icons;
 }
 
+QHash<QString, int> ListingsStore::programmeCounts(const QStringList &channels) const
+{
+    QHash<QString, int> counts;
+    Statement rows(prepare("SELECT j.value, (SELECT count(*) FROM programme p WHERE p.guide_channel = j.value AND p.shown = 1)"
+                           " FROM json_each(?1) j"));
+    if (!rows || channels.isEmpty())
+        return counts;
+    rows.bindAt(1, QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(channels)).toJson(QJsonDocument::Compact)));
+    while (rows.nextRow())
+        counts.insert(rows.textAt(0), int(rows.integerAt(1)));
+    return counts;
+}
+
 QList<ListingsStore::Programme> ListingsStore::programmes(const QString &channel, qint64 from, qint64 to) const
 {
     QList<Programme> list;
@@ -316,6 +380,31 @@ QList<ListingsStore::Programme> ListingsStore::programmes(const QString &channel
     while (rows.nextRow())
         list.append(programmeFrom(rows));
     return list;
+}
+
+QHash<QString, QList<ListingsStore::Programme>> ListingsStore::programmes(const QStringList &channels, qint64 from,
+                                                                           qint64 to) const
+{
+    QHash<QString, QList<Programme>> all;
+    // The ids go in as one JSON array, so that a page of channels is one statement whatever its size.
+    Statement rows(prepare("SELECT p.id, p.guide_channel, p.start, p.stop, p.title, NULL, NULL, p.category, NULL, c.name"
+                           " FROM json_each(?1) j CROSS JOIN programme p"
+                           " LEFT JOIN channel c ON c.id = p.guide_channel"
+                           " WHERE p.guide_channel = j.value AND p.shown = 1 AND p.start < ?3"
+                           " AND coalesce(p.stop, p.start + 1) > ?2 AND p.start > ?2 - 86400 ORDER BY j.key, p.start"));
+    if (!rows || channels.isEmpty())
+        return all;
+    rows.bindAt(1, QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(channels)).toJson(QJsonDocument::Compact)));
+    rows.bindAt(2, from);
+    rows.bindAt(3, to);
+    QList<Programme> *list = nullptr;
+    while (rows.nextRow()) {
+        Programme p = programmeFrom(rows);
+        if (!list || list->constFirst().channel != p.channel)
+            list = &all[p.channel];
+        list->append(std::move(p));
+    }
+    return all;
 }
 
 std::optional<ListingsStore::Source> ListingsStore::source(const QString &address) const
@@ -538,7 +627,9 @@ std::optional<ListingsStore::Programme> ListingsStore::programmeAt(const QString
 QList<ListingsStore::Programme> ListingsStore::airings(const QString &title, int limit) const
 {
     QList<Programme> list;
-    Statement rows(prepare("SELECT " PROGRAMME_COLUMNS " FROM programme p LEFT JOIN channel c ON c.id = p.guide_channel"
+    // The columns the index holds: a listed airing has no description, category or episode.
+    Statement rows(prepare("SELECT p.id, p.guide_channel, p.start, p.stop, p.title, p.sub_title, NULL, NULL, NULL, c.name"
+                           " FROM programme p LEFT JOIN channel c ON c.id = p.guide_channel"
                            " WHERE p.title = ?1 AND p.shown = 1 ORDER BY p.start, p.guide_channel LIMIT ?2"));
     if (!rows)
         return list;
@@ -552,25 +643,40 @@ QList<ListingsStore::Programme> ListingsStore::airings(const QString &title, int
 QStringList ListingsStore::favourites() const
 {
     QStringList ids;
-    Statement rows(prepare("SELECT channel, names FROM favourite ORDER BY position"));
+    // Most are found by their id; only one the guide lacks by id is looked for by its names.
+    Statement rows(prepare("SELECT f.channel, f.names, c.id IS NOT NULL FROM favourite f"
+                           " LEFT JOIN channel c ON c.id = f.channel ORDER BY f.position"));
     if (!rows)
         return ids;
-    QList<std::pair<QString, QStringList>> kept;
-    while (rows.nextRow())
-        kept.append({rows.textAt(0), rows.textAt(1).split(u'\n', Qt::SkipEmptyParts)});
-    if (kept.isEmpty())
-        return ids;
-    const QList<Channel> guide = channels(false);
-    for (const auto &[id, names] : kept) {
-        QString found;
-        for (const Channel &c : guide)
-            if (c.id == id)
-                found = c.id;
-        // The source gave the channel another id: its names find it.
-        for (qsizetype i = 0; found.isEmpty() && i < guide.size(); ++i)
+    struct Kept
+    {
+        QString id;
+        bool known;
+        QStringList names;
+    };
+    QList<Kept> kept;
+    bool lost = false;
+    while (rows.nextRow()) {
+        const bool known = rows.integerAt(2) != 0;
+        kept.append({rows.textAt(0), known, known ? QStringList() : rows.textAt(1).split(u'\n', Qt::SkipEmptyParts)});
+        lost = lost || !known;
+    }
+    // The source gave a channel another id: its names find it, the first channel by name that has one.
+    QList<Channel> guide;
+    QHash<QString, qsizetype> byName;
+    if (lost) {
+        guide = channels(false);
+        for (qsizetype i = guide.size() - 1; i >= 0; --i)
             for (const QString &name : guide[i].names)
-                if (names.contains(name))
-                    found = guide[i].id;
+                byName.insert(name, i);
+    }
+    for (const Kept &each : kept) {
+        QString found = each.known ? each.id : QString();
+        qsizetype first = guide.size();
+        for (const QString &name : each.names)
+            first = std::min(first, byName.value(name, guide.size()));
+        if (first < guide.size())
+            found = guide[first].id;
         if (!found.isEmpty() && !ids.contains(found))
             ids << found;
     }

@@ -73,8 +73,13 @@ public:
     std::optional<Channel> channel(const QString &id) const;
     // The logo address (`icon`) of each channel that has one.
     QHash<QString, QString> channelIcons() const;
+    // The number of programmes of each of these channels (a page's worth, not the whole guide).
+    QHash<QString, int> programmeCounts(const QStringList &channels) const;
     // The programmes of a channel that run at any time in [from, to), by start.
     QList<Programme> programmes(const QString &channel, qint64 from, qint64 to) const;
+    // The same for many channels at once (one query), by channel id, as the grid shows them: times,
+    // title and category (no sub-title, description or episode). A channel with none is absent.
+    QHash<QString, QList<Programme>> programmes(const QStringList &channels, qint64 from, qint64 to) const;
     // The programme on air at `now` (if any) and the one after it, of every channel.
     struct NowAndNext
     {
@@ -88,6 +93,20 @@ public:
     // Programmes whose title, sub-title or description holds the query (case, width and
     // punctuation aside), starting at `from` or later, by start; at most `limit`.
     QList<Programme> search(const QString &query, qint64 from, int limit) const;
+    // The same with the search page's limits: those still to come or those ended, of one genre,
+    // a page of them; and how many there are in all (counted up to `cap`).
+    struct SearchQuery
+    {
+        QString text;
+        qint64 from = 0;
+        std::optional<qint64> endsAfter = {}; // only those that end after this moment
+        std::optional<qint64> endedBy = {};   // only those that ended by this moment
+        QString genre = {};                   // a Genre id; empty for all
+        int offset = 0;
+        int limit = 300;
+    };
+    QList<Programme> search(const SearchQuery &query) const;
+    int searchCount(const SearchQuery &query, int cap) const;
     // The search index matches the guide (it is rebuilt after each import).
     bool searchReady() const;
     // `stop`, when given, is asked now and then; true abandons the rebuild, the old index stays.
@@ -125,7 +144,8 @@ public:
     bool splitChannel(const QString &channel, const Feed &feed);
     // The programme of a channel that starts at `start`, if the guide has it.
     std::optional<Programme> programmeAt(const QString &channel, qint64 start) const;
-    // Every airing of a title in the guide, on any channel, by start; at most `limit`.
+    // Every airing of a title in the guide, on any channel, by start; at most `limit`. Each holds its
+    // times, titles and channel (not its description, category or episode).
     QList<Programme> airings(const QString &title, int limit) const;
 
     // My channels, in favourite(channel, names, position): kept by the channel's id and its names
