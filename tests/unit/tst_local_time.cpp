@@ -80,7 +80,7 @@ private slots:
             for (qint64 t = around.toSecsSinceEpoch() - 86400; t < around.toSecsSinceEpoch() + 86400; t += 7 * 60 + 1) {
                 const QString expected = QDateTime::fromSecsSinceEpoch(t).toString(u"HH:mm");
                 if (localclock::clockOf(t) != expected)
-                    wrong << QString::number(t) + u' ' + localclock::clockOf(t) + u" != " + expected;
+                    wrong << QString::number(t) + u' ' + localclock::clockOf(t) + u" != "_s + expected;
             }
         }));
         thread->start();
