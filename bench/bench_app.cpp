@@ -1,7 +1,8 @@
 // The program itself, with marks printed when the panel shows, the welcome page has loaded and
 // the splash has gone. A line "preview" on standard input runs 网页 › 打印预览 and marks when
 // the preview shows its pages and when it has closed again (a second later); "open ADDRESS"
-// opens an address and marks "opened" when it has loaded; "pdf PATH" prints the page shown into
+// opens an address and marks "opened" when it has loaded; "time ADDRESS" marks "nav_asked" and
+// "nav_done" when the page has loaded and the event loop has turned once; "pdf PATH" prints the page shown into
 // a PDF file on A4 (WebKitGTK only) and marks "pdf_done".
 #include "Marks.h"
 #include "browser/BrowserWindow.h"
@@ -64,6 +65,20 @@ void openAddress(const QString &address)
     view.Navigate(address);
 }
 
+void timeAddress(const QString &address)
+{
+    if (!browser)
+        return;
+    WebView &view = browser->webView();
+    auto connection = std::make_shared<QMetaObject::Connection>();
+    *connection = QObject::connect(&view, &WebView::NavigateComplete2, [connection] {
+        QObject::disconnect(*connection);
+        QTimer::singleShot(0, [] { mark("nav_done"); });
+    });
+    mark("nav_asked");
+    view.Navigate(address);
+}
+
 void printToPdf(const QString &path)
 {
 #ifdef ORVINTA_WEB_ENGINE_webkitgtk
@@ -116,6 +131,8 @@ int main(int argc, char *argv[])
             QTimer::singleShot(0, &runPreview);
         else if (command.startsWith(u"open "))
             QTimer::singleShot(0, [address = command.mid(5)] { openAddress(address); });
+        else if (command.startsWith(u"time "))
+            QTimer::singleShot(0, [address = command.mid(5)] { timeAddress(address); });
         else if (command.startsWith(u"pdf "))
             QTimer::singleShot(0, [path = command.mid(4)] { printToPdf(path); });
     });

@@ -24,3 +24,5 @@ else
   trap 'kill $wm_pid 2>/dev/null || true' EXIT
 fi
 python3 "$bench_dir/run_bench.py" "$build"
+# The guide's pages in the program and its engine.
+python3 "$bench_dir/run_page_bench.py" "$build"
