@@ -34,8 +34,10 @@ QString gridStyle()
         ".h{position:absolute;top:.2em;padding-left:.2em;border-left:1px solid #999;font-size:.85em}"
         ".half{position:absolute;top:0;height:1.6em;border-left:1px dotted #bbb}"
         ".marks{position:relative;height:0;width:240em;margin-left:calc(10.8em + 1px)}"
-        // A target wider than the window lines up its start with the left edge.
-        ".marks span{position:absolute;top:0;height:1px;width:100vw;scroll-margin-left:11em;scroll-margin-top:30em}"
+        // WebKit scrolls a fragment's target sideways only when it is out of view, to the nearer
+        // edge; a target written top to bottom is lined up with the left edge always (and by the
+        // block start in Chromium), right of the channel column.
+        ".marks span{position:absolute;top:0;height:1px;width:1px;writing-mode:vertical-lr;scroll-margin-left:11em}"
         "a.p{position:absolute;top:1px;bottom:1px;box-sizing:border-box;overflow:hidden;border:1px solid #fff;"
         "padding:0 .2em;color:#111;text-decoration:none;font-size:.85em;line-height:1.3em;background:#eee}"
         "a.p:focus{outline:3px solid #000;outline-offset:-3px;z-index:2}"
