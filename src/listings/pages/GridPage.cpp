@@ -46,6 +46,13 @@ QString gridStyle()
         "padding:0 1px;margin-right:.2em}"
         ".nowline{position:absolute;top:0;bottom:0;width:2px;background:#d00;z-index:1}"
         ".pager a{margin-right:1em} .legend span{display:inline-block;padding:0 .4em;margin:0 .3em .2em 0;border:1px solid #aaa}"
+        // On screen the grid's box takes the height the header leaves, however the header wraps.
+        "@media screen{body{display:flex;flex-direction:column;height:100vh;box-sizing:border-box;margin:0;"
+        "padding:.5em 1em} body>*{flex:none} .pager,.legend{margin:.4em 0} .scroll{flex:1 1 auto;height:auto}}"
+        // A narrow or low window (200 % zoom): a compact header, so that the grid stays on the first screen.
+        "@media screen and (max-width:50em),screen and (max-height:36em){body{padding:.2em .5em}"
+        "nav,h1,.pager,.legend{margin:.1em 0} h1{font-size:1.2em} .pager a{margin-right:.6em}"
+        ".legend{font-size:.75em;line-height:1.5} .legend span{padding:0 .2em;margin:0 .15em 0 0}}"
         "@media print{@page{size:landscape;margin:1cm} .scroll{overflow:visible;height:auto;border:0} nav,.pager,.nowline,.marks{display:none}"
         "table.grid{width:100%} .day{width:auto} th.ch,thead th{position:static} thead{display:table-header-group}"
         "tbody+tbody{break-before:page} tr{break-inside:avoid} a.p{font-size:7pt}}");
