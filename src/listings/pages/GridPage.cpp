@@ -34,8 +34,10 @@ QString gridStyle()
         ".h{position:absolute;top:.2em;padding-left:.2em;border-left:1px solid #999;font-size:.85em}"
         ".half{position:absolute;top:0;height:1.6em;border-left:1px dotted #bbb}"
         ".marks{position:relative;height:0;width:240em;margin-left:calc(10.8em + 1px)}"
-        // A target wider than the window lines up its start with the left edge.
-        ".marks span{position:absolute;top:0;height:1px;width:100vw;scroll-margin-left:11em;scroll-margin-top:30em}"
+        // WebKit scrolls a fragment's target sideways only when it is out of view, to the nearer
+        // edge; a target written top to bottom is lined up with the left edge always (and by the
+        // block start in Chromium), right of the channel column.
+        ".marks span{position:absolute;top:0;height:1px;width:1px;writing-mode:vertical-lr;scroll-margin-left:11em}"
         "a.p{position:absolute;top:1px;bottom:1px;box-sizing:border-box;overflow:hidden;border:1px solid #fff;"
         "padding:0 .2em;color:#111;text-decoration:none;font-size:.85em;line-height:1.3em;background:#eee}"
         "a.p:focus{outline:3px solid #000;outline-offset:-3px;z-index:2}"
@@ -44,6 +46,13 @@ QString gridStyle()
         "padding:0 1px;margin-right:.2em}"
         ".nowline{position:absolute;top:0;bottom:0;width:2px;background:#d00;z-index:1}"
         ".pager a{margin-right:1em} .legend span{display:inline-block;padding:0 .4em;margin:0 .3em .2em 0;border:1px solid #aaa}"
+        // On screen the grid's box takes the height the header leaves, however the header wraps.
+        "@media screen{body{display:flex;flex-direction:column;height:100vh;box-sizing:border-box;margin:0;"
+        "padding:.5em 1em} body>*{flex:none} .pager,.legend{margin:.4em 0} .scroll{flex:1 1 auto;height:auto}}"
+        // A narrow or low window (200 % zoom): a compact header, so that the grid stays on the first screen.
+        "@media screen and (max-width:50em),screen and (max-height:36em){body{padding:.2em .5em}"
+        "nav,h1,.pager,.legend{margin:.1em 0} h1{font-size:1.2em} .pager a{margin-right:.6em}"
+        ".legend{font-size:.75em;line-height:1.5} .legend span{padding:0 .2em;margin:0 .15em 0 0}}"
         "@media print{@page{size:landscape;margin:1cm} .scroll{overflow:visible;height:auto;border:0} nav,.pager,.nowline,.marks{display:none}"
         "table.grid{width:100%} .day{width:auto} th.ch,thead th{position:static} thead{display:table-header-group}"
         "tbody+tbody{break-before:page} tr{break-inside:avoid} a.p{font-size:7pt}}");
