@@ -58,8 +58,9 @@ void TestFullDiskEndToEnd::init()
         QSKIP("needs an X display and xdotool (scripts/run-tests.sh provides them)");
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
+    // Room for the program's files (the filler takes what is left), however the program grows.
     if (run(QStringLiteral("mount"), {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
-                                      QStringLiteral("size=2m,mode=0755"), QStringLiteral("orvinta-full"),
+                                      QStringLiteral("size=32m,mode=0755"), QStringLiteral("orvinta-full"),
                                       m_dir->path()})
         != 0) {
         m_dir.reset();
