@@ -73,6 +73,12 @@ QString playlistChannels(const ListingsStore &store, const QString &filter, cons
     return html;
 }
 
+// A cell that may be empty, after a space when it is not.
+QString withSpace(const QString &cell)
+{
+    return cell.isEmpty() ? cell : u' ' + cell;
+}
+
 } // namespace
 
 QString allChannelsPage(const ListingsStore &store, const AllChannelsRequest &request, const QDate &guideDay,
@@ -144,7 +150,7 @@ QString allChannelsPage(const ListingsStore &store, const AllChannelsRequest &re
                     .arg(favouriteToggle(channel.id, channel.name, favourites.contains(channel.id))
                              + withLogo(logos, channel.id, channel.name,
                                         link(ChannelDayRequest{.channel = channel.id, .day = guideDay}, channel.name))
-                             + u' ' + streams.watch(channel.id, channel.name),
+                             + withSpace(streams.watch(channel.id, channel.name)),
                          link(gridChannelAddress(channel.id, matched[k], guideDay, selection), QStringLiteral("节目表")),
                          QString::number(counts.value(channel.id)), from.join(QStringLiteral("、")), choice);
     }
