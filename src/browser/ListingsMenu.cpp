@@ -129,13 +129,13 @@ void ListingsMenu::tellTheUpdate()
             ignoringFailure([this] { m_view.Refresh(); });
     });
     // A web playlist's guides, once it has been read (a file's were offered as it was added);
-    // asked once a run.
+    // looked at once a run, and never asked about again once answered.
     connect(&m_listings.updater(), &ListingsUpdater::playlistGuides, this, [this](const QString &playlist, const QStringList &guides) {
         if (!ListingsSources::isWebAddress(playlist) || m_guidesOffered.contains(playlist))
             return;
         m_guidesOffered << playlist;
-        QTimer::singleShot(0, this, [this, guides] {
-            if (ListingsSourcesDialog::offerGuides(m_listings.sources(), m_services.dialogs, guides))
+        QTimer::singleShot(0, this, [this, playlist, guides] {
+            if (ListingsSourcesDialog::offerGuides(m_listings.sources(), m_services.dialogs, playlist, guides))
                 updateWhenIdle();
         });
     });

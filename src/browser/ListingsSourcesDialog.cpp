@@ -157,7 +157,7 @@ bool ListingsSourcesDialog::addSource(const QString &text)
     // offered once the update has read it.
     QFile file(source);
     if (!ListingsSources::isWebAddress(source) && file.open(QIODevice::ReadOnly)
-        && PlaylistReader::looksLikePlaylist(file.peek(8192)) && offerGuides(m_sources, m_dialogs, PlaylistReader::guideAddresses(file))) {
+        && PlaylistReader::looksLikePlaylist(file.peek(8192)) && offerGuides(m_sources, m_dialogs, source, PlaylistReader::guideAddresses(file))) {
         const QStringList now = m_sources.list();
         for (qsizetype i = m_list->count(); i < now.size(); ++i) {
             m_list->addItem(now[i]);
@@ -167,22 +167,33 @@ bool ListingsSourcesDialog::addSource(const QString &text)
     return true;
 }
 
-bool ListingsSourcesDialog::offerGuides(ListingsSources &sources, Dialogs &dialogs, const QStringList &guides)
+bool ListingsSourcesDialog::offerGuides(ListingsSources &sources, Dialogs &dialogs, const QString &playlist,
+                                        const QStringList &guides)
 {
     const QStringList list = sources.list();
+    const QStringList asked = sources.guidesAsked(playlist);
     QStringList missing;
     for (const QString &guide : guides) {
         const QString source = ListingsSources::normalised(guide);
-        if (ListingsSources::isWebAddress(source) && !list.contains(source) && !missing.contains(source))
+        if (ListingsSources::isWebAddress(source) && !list.contains(source) && !asked.contains(source) && !missing.contains(source))
             missing << source;
     }
-    if (missing.isEmpty()
-        || !dialogs.question(QStringLiteral("这个播放列表指明了节目单：\r%1\r同时添加节目单来源？").arg(missing.join(u'\r')),
-                             QStringLiteral("节目单来源")))
+    if (missing.isEmpty())
         return false;
+    const bool yes = dialogs.question(QStringLiteral("这个播放列表指明了节目单：\r%1\r同时添加节目单来源？").arg(missing.join(u'\r')),
+                                      QStringLiteral("节目单来源"));
     QString why;
-    if (sources.store(list + missing, &why))
+    // No is kept as yes is: the question does not come back at the next start.
+    if (!yes) {
+        if (!sources.addGuidesAsked(playlist, missing, &why))
+            dialogs.messageBox(QStringLiteral("无法保存节目单来源：%1").arg(why), MessageIcon::Critical, QStringLiteral("节目单来源"));
+        return false;
+    }
+    if (sources.store(list + missing, &why)) {
+        // Added: the list keeps them, the answer only spares asking again once the user removes one.
+        sources.addGuidesAsked(playlist, missing);
         return true;
+    }
     dialogs.messageBox(QStringLiteral("无法保存节目单来源：%1").arg(why), MessageIcon::Critical, QStringLiteral("节目单来源"));
     return false;
 }

@@ -25,9 +25,10 @@ public:
     void setSelectedOffset(int minutes);
     QStringList sources() const;
 
-    // A playlist's header names these guides: asks whether to add those not yet sources, and adds
-    // them after the others when the user says yes. True when the list changed.
-    static bool offerGuides(ListingsSources &sources, Dialogs &dialogs, const QStringList &guides);
+    // A playlist's header names these guides: asks whether to add those not yet sources and not
+    // asked about before, adds them after the others when the user says yes, and keeps the answer
+    // beside the playlist either way. True when the list changed.
+    static bool offerGuides(ListingsSources &sources, Dialogs &dialogs, const QString &playlist, const QStringList &guides);
 
 signals:
     void changed();

@@ -221,6 +221,12 @@ QString Listings::act(const QUrl &url)
                 const std::optional<ListingsStore::Channel> channel = guide->channel(a.channel);
                 return QStringLiteral("“%1”已匹配“%2”。").arg(a.name, channel ? channel->name : a.channel);
             },
+            [&](const MarkGroupAction &a) {
+                const QString name = a.group.isEmpty() ? QStringLiteral("未分组") : a.group;
+                if (!guide->streams() || !guide->streams()->groups().mark(a.source, a.group, a.radio))
+                    return QStringLiteral("无法改动分组“%1”。").arg(name);
+                return (a.radio ? QStringLiteral("分组“%1”已设为广播。") : QStringLiteral("分组“%1”已设为电视。")).arg(name);
+            },
             // A page's address is no action.
             [](const auto &) { return QString(); },
         },

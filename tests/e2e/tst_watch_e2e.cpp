@@ -1,12 +1,13 @@
 // A playlist in the real program: added as a source, its header's guide offered and taken, its
 // channel matched to the guide's, and 观看 and 回看 pressed with the keyboard on the channel's page
-// start a stand-in player (a script named mpv first in PATH) with the stream's user agent, "--"
-// and the address, or the replay address of the past programme.
+// start a stand-in player (support/StandInPlayer, a script named mpv first in PATH) with the
+// stream's user agent, "--" and the address, or the replay address of the past programme.
 #include "listings/store/ListingsStore.h"
 #include "listings/store/StreamTable.h"
 #include "support/EngineTestMain.h"
 #include "support/PageServer.h"
 #include "support/ProgramSession.h"
+#include "support/StandInPlayer.h"
 #include "support/TempProgramDir.h"
 
 #include <QFile>
@@ -64,21 +65,16 @@ private slots:
         QVERIFY(xdesktop::copyProgramDir(QStringLiteral(ORVINTA_PROGRAM_DIR), m_dir->path()));
         m_dir->writeBytes(QStringLiteral("UserSettings.dat"),
                           "[DISPALERT]\r\nALERT=0\r\n[XMLTV]\r\nSOURCE1=" + m_server.url("/list.m3u").toLatin1() + "\r\n");
-        // The stand-in player: each start appends its arguments, one a line, and a line "--end".
-        QDir().mkpath(m_dir->file(QStringLiteral("bin")));
-        const QString player = m_dir->file(QStringLiteral("bin/mpv"));
-        m_dir->writeBytes(QStringLiteral("bin/mpv"), "#!/bin/sh\n{ for a in \"$@\"; do printf '%s\\n' \"$a\"; done; echo --end; } >> '"
-                                                          + m_dir->file(QStringLiteral("played.txt")).toUtf8() + "'\n");
-        QFile::setPermissions(player, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("PATH"), m_dir->file(QStringLiteral("bin")) + u':' + env.value(QStringLiteral("PATH")));
+        // The stand-in player first in PATH, which the program inherits.
+        m_player = std::make_unique<StandInPlayer>();
+        QVERIFY(m_player->isValid());
         m_program.setProgramDir(m_dir->path());
-        m_program.process().setProcessEnvironment(env);
     }
 
     void cleanup()
     {
         m_program.kill();
+        m_player.reset();
         m_dir.reset();
     }
 
@@ -131,27 +127,12 @@ private slots:
 
 private:
     // The stand-in player's starts, each its arguments.
-    QList<QStringList> played() const
-    {
-        QFile file(m_dir->file(QStringLiteral("played.txt")));
-        QList<QStringList> starts;
-        if (!file.open(QIODevice::ReadOnly))
-            return starts;
-        QStringList one;
-        for (const QString &line : QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts)) {
-            if (line == u"--end") {
-                starts << one;
-                one.clear();
-            } else {
-                one << line;
-            }
-        }
-        return starts;
-    }
+    QList<QStringList> played() const { return m_player->runs(); }
 
     PageServer m_server;
     std::unique_ptr<TempProgramDir> m_dir;
     ProgramSession m_program;
+    std::unique_ptr<StandInPlayer> m_player;
 };
 
 int main(int argc, char *argv[])

@@ -47,6 +47,12 @@ void TestOwnAddress::readBackAsBuilt_data()
     QTest::newRow("split") << OwnRequest(SplitChannelAction{u"cctv1"_s, u"https://epg.example.cn/g.xml?x=1&y=2"_s, u"CCTV 1"_s});
     QTest::newRow("grid, guide day") << OwnRequest(GridRequest{});
     QTest::newRow("grid, a day and page") << OwnRequest(GridRequest{QDate(2026, 12, 13), 3});
+    QTest::newRow("grid, a playlist group's later page") << OwnRequest(GridRequest{QDate(2026, 12, 13), 2, u"央视 &group=x+1"_s});
+    QTest::newRow("grid, radio") << OwnRequest(GridRequest{{}, 1, {}, true});
+    QTest::newRow("channels, a group filtered") << OwnRequest(AllChannelsRequest{u"卫视"_s, {}, 2, u"地方#1"_s});
+    QTest::newRow("channels, radio") << OwnRequest(AllChannelsRequest{{}, {}, 1, {}, true});
+    QTest::newRow("mark a group radio") << OwnRequest(MarkGroupAction{u"https://p.example/l.m3u?a=1&b=2"_s, u"音乐 &radio=0"_s, true});
+    QTest::newRow("mark the ungrouped TV") << OwnRequest(MarkGroupAction{u"/home/u/电视.txt"_s, {}, false});
     QTest::newRow("programme") << OwnRequest(ProgrammeRequest{u"cctv5+.cn"_s, 1797166800});
     QTest::newRow("my channels") << OwnRequest(MyChannelsRequest{});
     QTest::newRow("favourite on") << OwnRequest(FavouriteAction{u"a&b+c"_s, true});
@@ -95,6 +101,12 @@ void TestOwnAddress::refused_data()
     QTest::newRow("a value twice") << "orvinta:channel?id=a&id=b";
     QTest::newRow("a value no page takes") << "orvinta:channels?q=a&sql=1";
     QTest::newRow("a value on a page of none") << "orvinta:now?channel=a";
+    QTest::newRow("grid, radio as a word") << "orvinta:grid?radio=yes";
+    QTest::newRow("grid, a group and radio at once") << "orvinta:grid?group=a&radio=1";
+    QTest::newRow("channels, radio off written out") << "orvinta:channels?radio=0";
+    QTest::newRow("mark a group, no group given") << "orvinta:mark-group?source=s&radio=1";
+    QTest::newRow("mark a group, neither radio nor TV") << "orvinta:mark-group?source=s&group=g&radio=2";
+    QTest::newRow("mark a group, no playlist") << "orvinta:mark-group?group=g&radio=1";
     QTest::newRow("remind without start") << "orvinta:remind?channel=cctv5.cn&title=x";
     QTest::newRow("remind at no number") << "orvinta:remind?channel=cctv5.cn&start=soon&title=x";
     QTest::newRow("remind without channel") << "orvinta:remind?start=1&title=x";
@@ -161,7 +173,8 @@ void TestOwnAddress::actionsAreWhatTheWebViewHandsOver()
     const QList<OwnRequest> actions = {RemindAction{u"c"_s, 1, u"t"_s}, CancelReminderAction{1},
                                        JoinChannelsAction{u"c"_s, u"d"_s}, SplitChannelAction{u"c"_s, u"s"_s, u"i"_s},
                                        FavouriteAction{u"c"_s}, MoveFavouriteAction{u"c"_s}, WatchAction{u"c"_s},
-                                       ReplayAction{u"c"_s, 1}, MatchStreamAction{u"s"_s, u"n"_s, {}, u"c"_s}};
+                                       ReplayAction{u"c"_s, 1}, MatchStreamAction{u"s"_s, u"n"_s, {}, u"c"_s},
+                                       MarkGroupAction{u"s"_s, u"g"_s, true}};
     const QList<OwnRequest> pages = {AllChannelsRequest{}, ChannelDayRequest{.channel = u"c"_s}, SearchRequest{},
                                      NowRequest{}, RemindersRequest{}, GridRequest{}, ProgrammeRequest{u"c"_s, 1},
                                      MyChannelsRequest{}, StreamMatchRequest{u"s"_s, u"n"_s}};

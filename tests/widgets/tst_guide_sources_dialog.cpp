@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+using namespace Qt::StringLiterals;
+
 // 节目单来源…: what the user adds or removes is stored at once; what is no source is refused.
 class TestGuideSourcesDialog : public QObject
 {
@@ -87,6 +89,58 @@ private slots:
         guide.close();
         QVERIFY(dialog.addSource(guide.fileName()));
         QCOMPARE(dialogs.questions.size(), 1);
+    }
+
+    // A playlist's guides once answered, yes or no, are not offered again at the next start (a
+    // new ListingsSources reads the file afresh), wherever the playlist moves in the list; a guide
+    // its header names later is; a playlist removed and added again starts afresh.
+    void offeredGuidesAnsweredOnce_data()
+    {
+        QTest::addColumn<bool>("yes");
+        QTest::addColumn<QString>("between");
+        QTest::addColumn<QStringList>("askedAgain");
+        const QString b = QStringLiteral("https://epg.example.cn/b.xml"), c = QStringLiteral("https://epg.example.cn/c.xml");
+        QTest::newRow("declined") << false << QString() << QStringList{};
+        QTest::newRow("taken, then the guide removed") << true << u"remove the guide"_s << QStringList{};
+        QTest::newRow("declined, the playlist moved up") << false << u"move the playlist up"_s << QStringList{};
+        QTest::newRow("declined, a source before it removed") << false << u"remove the first"_s << QStringList{};
+        QTest::newRow("declined, the header names one more") << false << u"one more guide"_s << QStringList{c};
+        QTest::newRow("declined, the playlist added again") << false << u"add the playlist again"_s << QStringList{b};
+    }
+    void offeredGuidesAnsweredOnce()
+    {
+        QFETCH(bool, yes);
+        QFETCH(QString, between);
+        QFETCH(QStringList, askedAgain);
+        QTemporaryDir programDir;
+        const QString first = QStringLiteral("https://epg.example.cn/a.xml"), playlist = QStringLiteral("https://p.example.cn/l.m3u?k=1");
+        QStringList guides{QStringLiteral("https://epg.example.cn/b.xml")};
+        FakeDialogs dialogs;
+        dialogs.yesNo = {yes};
+        {
+            ListingsSources sources(programDir.path());
+            QVERIFY(sources.store({first, playlist}));
+            QCOMPARE(ListingsSourcesDialog::offerGuides(sources, dialogs, playlist, guides), yes);
+            QCOMPARE(dialogs.questions.size(), 1);
+            QStringList list = sources.list();
+            if (between == u"remove the guide")
+                list.removeAll(guides[0]);
+            else if (between == u"move the playlist up")
+                list = {playlist, first};
+            else if (between == u"remove the first")
+                list.removeAll(first);
+            else if (between == u"one more guide")
+                guides << QStringLiteral("https://epg.example.cn/c.xml");
+            else if (between == u"add the playlist again")
+                QVERIFY(sources.store({first}));
+            QVERIFY(sources.store(list));
+        }
+        ListingsSources restarted(programDir.path());
+        dialogs.yesNo = {false};
+        ListingsSourcesDialog::offerGuides(restarted, dialogs, playlist, guides);
+        QCOMPARE(dialogs.questions.size(), askedAgain.isEmpty() ? 1 : 2);
+        if (!askedAgain.isEmpty())
+            QCOMPARE(dialogs.questions[1].prompt.split(u'\r').mid(1, askedAgain.size()), askedAgain);
     }
 
     // 上移/下移 set the priority; a correction stays with its source wherever it moves, and a

@@ -1,12 +1,15 @@
 #include "listings/pages/AllChannelsPage.h"
 
 #include "listings/pages/GridPage.h"
+#include "listings/pages/GroupLinks.h"
 #include "listings/pages/OrderedChannels.h"
 #include "listings/pages/OwnAddress.h"
 #include "listings/pages/PageParts.h"
 #include "listings/pages/StreamCells.h"
 #include "listings/store/ListingsStore.h"
 #include "listings/store/StreamTable.h"
+
+#include <QSet>
 
 #include <algorithm>
 
@@ -25,12 +28,16 @@ QString playlistChannels(const ListingsStore &store, const QString &filter, cons
     const QList<StreamTable::Entry> entries = streams ? streams->entries(filter, PlaylistChannelsShown, &total) : QList<StreamTable::Entry>();
     if (entries.isEmpty())
         return {};
-    QStringList groups[2];
-    QHash<QString, QString> items[2];
+    // A group by its playlist, as the user marks it radio or TV.
+    using Group = std::pair<QString, QString>;
+    QList<Group> groups[2];
+    QHash<Group, QString> items[2];
+    QSet<QString> playlists;
     int matched = 0;
     for (const StreamTable::Entry &e : entries) {
         const int radio = e.radio ? 1 : 0;
-        const QString group = e.group.isEmpty() ? QStringLiteral("未分组") : e.group;
+        const Group group{e.source, e.group};
+        playlists.insert(e.source);
         if (!groups[radio].contains(group))
             groups[radio] << group;
         QString match;
@@ -53,8 +60,13 @@ QString playlistChannels(const ListingsStore &store, const QString &filter, cons
             continue;
         if (radio)
             html += QStringLiteral("<h2>广播</h2>");
-        for (const QString &group : groups[radio])
-            html += QStringLiteral("<h3>%1</h3><ul>%2</ul>").arg(esc(group), items[radio].value(group));
+        for (const Group &group : groups[radio]) {
+            const QString name = group.second.isEmpty() ? QStringLiteral("未分组") : group.second;
+            const QString from = playlists.size() > 1 ? QStringLiteral(" <small>%1</small>").arg(esc(group.first)) : QString();
+            const QString mark = link(MarkGroupAction{group.first, group.second, !radio},
+                                      radio ? QStringLiteral("设为电视") : QStringLiteral("设为广播"));
+            html += QStringLiteral("<h3>%1%2</h3><p class=\"note\">%3</p><ul>%4</ul>").arg(esc(name), from, mark, items[radio].value(group));
+        }
     }
     if (total > entries.size())
         html += QStringLiteral("<p class=\"note\">只列出前 %1 个，请输入名称查找。</p>").arg(PlaylistChannelsShown);
@@ -73,18 +85,29 @@ QString allChannelsPage(const ListingsStore &store, const AllChannelsRequest &re
                         const QStringList &favourites, const ChannelLogoLookup &logos)
 {
     // In the grid's order, so that a channel's place here is its place there.
-    const QList<ListingsStore::Channel> channels = orderedChannels(store, favourites);
+    const ChannelSelection selection{request.group, request.radio};
+    const QList<ListingsStore::Channel> channels = orderedChannels(store, favourites, selection);
     const QString &filter = request.filter;
     const auto joining = std::find_if(channels.cbegin(), channels.cend(), [&](const auto &c) { return c.id == request.joinTo; });
     // The filter keeps the joining form.
     QList<std::pair<QString, QString>> kept;
     if (joining != channels.cend())
         kept.append({QStringLiteral("join"), joining->id});
+    if (!selection.group.isEmpty())
+        kept.append({QStringLiteral("group"), selection.group});
+    if (selection.radio)
+        kept.append({QStringLiteral("radio"), QStringLiteral("1")});
     QString body = menu() + QStringLiteral("<h1>全部频道</h1>")
-        + searchForm(AllChannelsRequest{}, filter, QStringLiteral("查找频道"), kept);
+        + searchForm(AllChannelsRequest{}, filter, QStringLiteral("查找频道"), kept)
+        + groupLinks(store, selection, [&](const ChannelSelection &s) {
+              return OwnAddress::of(AllChannelsRequest{filter, request.joinTo, 1, s.group, s.radio});
+          });
     const QString playlists = playlistChannels(store, filter, guideDay);
-    if (channels.isEmpty())
-        return page(QStringLiteral("全部频道"), body + noListingsYet() + playlists);
+    if (channels.isEmpty()) {
+        const bool limited = !selection.group.isEmpty() || selection.radio;
+        return page(QStringLiteral("全部频道"),
+                    body + (limited ? QStringLiteral("<p>这个分组没有节目单里的频道。</p>") : noListingsYet()) + playlists);
+    }
     if (joining != channels.cend())
         body += QStringLiteral("<p>选择要并入“%1”的频道：</p>").arg(esc(joining->name));
     QList<qsizetype> matched;
@@ -128,12 +151,14 @@ QString allChannelsPage(const ListingsStore &store, const AllChannelsRequest &re
                              + withLogo(logos, channel.id, channel.name,
                                         link(ChannelDayRequest{.channel = channel.id, .day = guideDay}, channel.name))
                              + withSpace(streams.watch(channel.id, channel.name)),
-                         link(gridChannelAddress(channel.id, matched[k], guideDay), QStringLiteral("节目表")),
+                         link(gridChannelAddress(channel.id, matched[k], guideDay, selection), QStringLiteral("节目表")),
                          QString::number(counts.value(channel.id)), from.join(QStringLiteral("、")), choice);
     }
     auto pageLink = [&](int number, const QString &key, const QString &text) {
         return QStringLiteral("<a href=\"%1\" accesskey=\"%2\">%3</a>")
-            .arg(esc(QString::fromUtf8(OwnAddress::of(AllChannelsRequest{filter, request.joinTo, number}).toEncoded())), key,
+            .arg(esc(QString::fromUtf8(OwnAddress::of(AllChannelsRequest{filter, request.joinTo, number, request.group, request.radio})
+                                                .toEncoded())),
+                 key,
                  esc(text));
     };
     QString pager;

@@ -1,6 +1,7 @@
 #include "listings/pages/GridPage.h"
 
 #include "listings/names/Genres.h"
+#include "listings/pages/GroupLinks.h"
 #include "listings/pages/OrderedChannels.h"
 #include "listings/pages/OwnAddress.h"
 #include "listings/pages/PageParts.h"
@@ -60,6 +61,7 @@ QString gridStyle()
     for (const Genre &genre : genres())
         style += QStringLiteral(".g-%1,a.p.g-%1{background-color:%2}").arg(genre.id, genre.colour);
     style += QStringLiteral("a.p,.legend span{-webkit-print-color-adjust:exact;print-color-adjust:exact}");
+    style += QStringLiteral(".groups a,.groups strong{margin-right:.6em} @media print{.groups{display:none}}");
     return style;
 }
 
@@ -177,9 +179,9 @@ QString gridChannelAnchor(const QString &channel)
     return QStringLiteral("c-") + QString::fromLatin1(channel.toUtf8().toHex());
 }
 
-QUrl gridChannelAddress(const QString &channel, qsizetype place, const QDate &day)
+QUrl gridChannelAddress(const QString &channel, qsizetype place, const QDate &day, const ChannelSelection &selection)
 {
-    QUrl url = OwnAddress::of(GridRequest{day, int(place / GridPageSize) + 1});
+    QUrl url = OwnAddress::of(GridRequest{day, int(place / GridPageSize) + 1, selection.group, selection.radio});
     url.setFragment(gridChannelAnchor(channel));
     return url;
 }
@@ -199,15 +201,21 @@ QString gridPage(const ListingsStore &store, const GridRequest &request, const Q
     const qint64 to = day.addDays(1).startOfDay().toSecsSinceEpoch();
     const QString title = QStringLiteral("节目表 ") + dayText(day);
     QString body = menu() + QStringLiteral("<h1>节目表 <small>%1</small></h1>").arg(esc(dayText(day)));
-    const QList<ListingsStore::Channel> channels = orderedChannels(store, first);
-    if (channels.isEmpty())
-        return page(title, body + noListingsYet(), gridStyle());
+    const ChannelSelection selection{request.group, request.radio};
+    const QString groups = groupLinks(store, selection, [&](const ChannelSelection &s) {
+        return gridAddress(GridRequest{request.day, 1, s.group, s.radio}, guideDay, now);
+    });
+    const QList<ListingsStore::Channel> channels = orderedChannels(store, first, selection);
+    if (channels.isEmpty()) {
+        const bool limited = !selection.group.isEmpty() || selection.radio;
+        return page(title, body + groups + (limited ? QStringLiteral("<p>这个分组没有节目单里的频道。</p>") : noListingsYet()), gridStyle());
+    }
 
     const int pages = int((channels.size() + GridPageSize - 1) / GridPageSize);
     const int pageNumber = std::min(request.page, pages);
     const qsizetype begin = qsizetype(pageNumber - 1) * GridPageSize;
     const qsizetype end = std::min<qsizetype>(begin + GridPageSize, channels.size());
-    auto address = [&](const QDate &d, int p) { return gridAddress(GridRequest{d, p}, guideDay, now); };
+    auto address = [&](const QDate &d, int p) { return gridAddress(GridRequest{d, p, request.group, request.radio}, guideDay, now); };
     QString pager = accessLink(address(day.addDays(-1), pageNumber), QStringLiteral("p"), QStringLiteral("« 前一天"))
         + accessLink(address(day.addDays(1), pageNumber), QStringLiteral("n"), QStringLiteral("后一天 »"));
     if (pageNumber > 1)
@@ -216,7 +224,7 @@ QString gridPage(const ListingsStore &store, const GridRequest &request, const Q
         pager += accessLink(address(day, pageNumber + 1), QStringLiteral("d"), QStringLiteral("下一页频道 ›"));
     pager += QStringLiteral("<span class=\"note\">第 %1/%2 页，频道 %3–%4，共 %5 个</span>")
                  .arg(pageNumber).arg(pages).arg(begin + 1).arg(end).arg(channels.size());
-    body += QStringLiteral("<p class=\"pager\">%1</p>").arg(pager) + legend();
+    body += QStringLiteral("<p class=\"pager\">%1</p>").arg(pager) + groups + legend();
 
     const bool today = QDateTime::fromSecsSinceEpoch(now).date() == day;
     QString anchors;

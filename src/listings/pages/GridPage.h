@@ -1,5 +1,6 @@
 #pragma once
 #include "listings/pages/ChannelLogo.h"
+#include "listings/pages/OrderedChannels.h"
 #include "listings/pages/OwnRequests.h"
 
 #include <QDate>
@@ -25,6 +26,7 @@ QString gridAnchor(const QDate &day, qint64 now);
 // The grid's address with that anchor.
 QUrl gridAddress(const GridRequest &request, const QDate &guideDay, qint64 now);
 // A channel's row on the grid: its anchor ("c-" and the id's UTF-8 in hex, whatever the id holds),
-// and the address of the page of `day` that holds the row at `place` (from 0, in the grid's order).
+// and the address of the page of `day` that holds the row at `place` (from 0, in the grid's order
+// of the channels `selection` keeps).
 QString gridChannelAnchor(const QString &channel);
-QUrl gridChannelAddress(const QString &channel, qsizetype place, const QDate &day);
+QUrl gridChannelAddress(const QString &channel, qsizetype place, const QDate &day, const ChannelSelection &selection = {});

@@ -90,6 +90,7 @@ QByteArray ListingsPages::render(const QUrl &url) const
             [&](const WatchAction &) { return clickHere(); },
             [&](const ReplayAction &) { return clickHere(); },
             [&](const MatchStreamAction &) { return clickHere(); },
+            [&](const MarkGroupAction &) { return clickHere(); },
             [&](const StreamMatchRequest &r) {
                 return fromStore([&](const ListingsStore &store) { return streamMatchPage(store, r); });
             },

@@ -30,6 +30,7 @@ const QString WatchPath = u"watch"_s;
 const QString ReplayPath = u"replay"_s;
 const QString StreamMatchPath = u"stream-match"_s;
 const QString MatchStreamPath = u"match-stream"_s;
+const QString MarkGroupPath = u"mark-group"_s;
 
 using Items = QList<std::pair<QString, QString>>;
 
@@ -87,6 +88,15 @@ public:
         m_whole = m_whole && ok && value >= 1;
         return value;
     }
+    // Not given: false; given, "1".
+    bool flag(const QString &key)
+    {
+        if (!m_values.contains(key))
+            return false;
+        const bool on = m_values.take(key) == u"1";
+        m_whole = m_whole && on;
+        return on;
+    }
     // Not given: an invalid date.
     QDate date(const QString &key)
     {
@@ -107,6 +117,14 @@ private:
     bool m_whole = true;
 };
 
+void appendGroup(Items &items, const QString &group, bool radio)
+{
+    if (!group.isEmpty())
+        items.append({u"group"_s, group});
+    if (radio)
+        items.append({u"radio"_s, u"1"_s});
+}
+
 } // namespace
 
 QUrl OwnAddress::of(const OwnRequest &request)
@@ -121,6 +139,7 @@ QUrl OwnAddress::of(const OwnRequest &request)
                     items.append({u"join"_s, r.joinTo});
                 if (r.page > 1)
                     items.append({u"page"_s, QString::number(r.page)});
+                appendGroup(items, r.group, r.radio);
                 return address(ChannelsPath, items);
             },
             [](const ChannelDayRequest &r) {
@@ -160,6 +179,7 @@ QUrl OwnAddress::of(const OwnRequest &request)
                     items.append({u"day"_s, r.day.toString(Qt::ISODate)});
                 if (r.page > 1)
                     items.append({u"page"_s, QString::number(r.page)});
+                appendGroup(items, r.group, r.radio);
                 return address(GridPath, items);
             },
             [](const ProgrammeRequest &r) {
@@ -197,6 +217,10 @@ QUrl OwnAddress::of(const OwnRequest &request)
                 items.append({u"channel"_s, r.channel});
                 return address(MatchStreamPath, items);
             },
+            [](const MarkGroupAction &r) {
+                return address(MarkGroupPath,
+                               {{u"source"_s, r.source}, {u"group"_s, r.group}, {u"radio"_s, r.radio ? u"1"_s : u"0"_s}});
+            },
         },
         request);
 }
@@ -209,7 +233,11 @@ std::optional<OwnRequest> OwnAddress::parse(const QUrl &url)
     Values values(url);
     if (path == ChannelsPath) {
         const QString filter = values.optional(u"q"_s), joinTo = values.optional(u"join"_s);
-        return values.done(AllChannelsRequest{filter, joinTo, values.count(u"page"_s, 1)});
+        const int page = values.count(u"page"_s, 1);
+        const QString group = values.optional(u"group"_s);
+        const bool radio = values.flag(u"radio"_s);
+        // A group is radio or TV by itself: both at once is no page.
+        return group.isEmpty() || !radio ? values.done(AllChannelsRequest{filter, joinTo, page, group, radio}) : std::nullopt;
     }
     if (path == ChannelPath)
         return values.done(ChannelDayRequest{values.required(u"id"_s), values.date(u"day"_s), values.optional(u"station"_s)});
@@ -229,7 +257,10 @@ std::optional<OwnRequest> OwnAddress::parse(const QUrl &url)
         return values.done(RemindAction{values.required(u"channel"_s), values.number(u"start"_s), values.required(u"title"_s)});
     if (path == GridPath) {
         const QDate day = values.date(u"day"_s);
-        return values.done(GridRequest{day, values.count(u"page"_s, 1)});
+        const int page = values.count(u"page"_s, 1);
+        const QString group = values.optional(u"group"_s);
+        const bool radio = values.flag(u"radio"_s);
+        return group.isEmpty() || !radio ? values.done(GridRequest{day, page, group, radio}) : std::nullopt;
     }
     if (path == ProgrammePath) {
         const QString channel = values.required(u"channel"_s);
@@ -274,6 +305,15 @@ std::optional<OwnRequest> OwnAddress::parse(const QUrl &url)
         const QString channel = values.optional(u"channel"_s);
         return given ? values.done(MatchStreamAction{source, name, tvgId, channel}) : std::nullopt;
     }
+    if (path == MarkGroupPath) {
+        const QString source = values.required(u"source"_s);
+        // Given, empty for the playlist's entries without a group.
+        const bool given = url.hasQuery() && QUrlQuery(url).hasQueryItem(u"group"_s);
+        const QString group = values.optional(u"group"_s);
+        const QString radio = values.required(u"radio"_s);
+        return given && (radio == u"1" || radio == u"0") ? values.done(MarkGroupAction{source, group, radio == u"1"})
+                                                         : std::nullopt;
+    }
     if (path == CancelReminderPath) {
         const qint64 id = values.number(u"id"_s);
         return id > 0 ? values.done(CancelReminderAction{id}) : std::nullopt;
@@ -288,7 +328,7 @@ std::optional<OwnRequest> OwnAddress::parse(const QUrl &url)
 QStringList OwnAddress::actionPaths()
 {
     return {RemindPath, CancelReminderPath, JoinChannelsPath, SplitChannelPath, FavouritePath, MoveFavouritePath,
-            WatchPath, ReplayPath, MatchStreamPath};
+            WatchPath, ReplayPath, MatchStreamPath, MarkGroupPath};
 }
 
 bool OwnAddress::isAction(const OwnRequest &request)
@@ -297,5 +337,5 @@ bool OwnAddress::isAction(const OwnRequest &request)
         || std::holds_alternative<JoinChannelsAction>(request) || std::holds_alternative<SplitChannelAction>(request)
         || std::holds_alternative<FavouriteAction>(request) || std::holds_alternative<MoveFavouriteAction>(request)
         || std::holds_alternative<WatchAction>(request) || std::holds_alternative<ReplayAction>(request)
-        || std::holds_alternative<MatchStreamAction>(request);
+        || std::holds_alternative<MatchStreamAction>(request) || std::holds_alternative<MarkGroupAction>(request);
 }

@@ -10,12 +10,15 @@
 // values it has: ChannelDayRequest{.channel = id}.
 
 // 全部频道, with a name filter (orvinta:channels?q=…); with `joinTo`, each other channel offers to
-// be joined into that one (orvinta:channels?join=…); pages of channels counted from 1 (&page=n).
+// be joined into that one (orvinta:channels?join=…); pages of channels counted from 1 (&page=n);
+// limited to the channels of a playlist group (&group=…) or to radio (&radio=1), as the grid is.
 struct AllChannelsRequest
 {
     QString filter{};
     QString joinTo{};
     int page = 1;
+    QString group{};
+    bool radio = false;
     bool operator==(const AllChannelsRequest &) const = default;
 };
 
@@ -86,12 +89,15 @@ struct SplitChannelAction
     bool operator==(const SplitChannelAction &) const = default;
 };
 
-// 节目表 (orvinta:grid?day=yyyy-mm-dd&page=n): channels down, the day across; no day is the guide
-// day, pages of GridPageSize channels counted from 1.
+// 节目表 (orvinta:grid?day=yyyy-mm-dd&page=n&group=…&radio=1): channels down, the day across; no day
+// is the guide day, pages of GridPageSize channels counted from 1. No group: the TV channels;
+// `group`, the channels a playlist group plays; `radio`, the channels only radio entries play.
 struct GridRequest
 {
     QDate day{};
     int page = 1;
+    QString group{};
+    bool radio = false;
     bool operator==(const GridRequest &) const = default;
 };
 
@@ -175,10 +181,21 @@ struct MatchStreamAction
     bool operator==(const MatchStreamAction &) const = default;
 };
 
+// 设为广播 or 设为电视 beside a playlist group on 全部频道
+// (orvinta:mark-group?source=…&group=…&radio=1|0); the group's name may be empty.
+struct MarkGroupAction
+{
+    QString source{};
+    QString group{};
+    bool radio = true;
+    bool operator==(const MarkGroupAction &) const = default;
+};
+
 using OwnRequest = std::variant<AllChannelsRequest, ChannelDayRequest, SearchRequest, NowRequest, RemindersRequest,
                                 RemindAction, CancelReminderAction, JoinChannelsAction, SplitChannelAction, GridRequest,
                                 ProgrammeRequest, MyChannelsRequest, FavouriteAction, MoveFavouriteAction,
-                                LogoRequest, WatchAction, ReplayAction, StreamMatchRequest, MatchStreamAction>;
+                                LogoRequest, WatchAction, ReplayAction, StreamMatchRequest, MatchStreamAction,
+                                MarkGroupAction>;
 
 // One case for each kind of request, for std::visit: the compiler sees that none is missing.
 template <class... Cases>

@@ -150,7 +150,7 @@ bool ListingsStore::open(QString *error)
     const bool genre = sqlite3_create_function(m_db, "orvinta_genre", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
                                                genreFunction, nullptr, nullptr) == SQLITE_OK;
     if (!genre || !registerSearchTokenizer(m_db) || !exec(Pragmas) || !exec(MapForReading) || !createTables() || !exec(AiringsSchema)
-        || !exec(StreamTable::Schema) || (!largeGuide() && !exec(AiringsIndex))) {
+        || !exec(StreamTable::Schema) || !exec(StreamGroups::Schema) || (!largeGuide() && !exec(AiringsIndex))) {
         if (error)
             *error = QStringLiteral("无法打开节目单数据库 %1：%2").arg(m_path, lastError());
         sqlite3_close_v2(m_db);

@@ -22,7 +22,8 @@ CREATE TABLE IF NOT EXISTS stream_choice(
 namespace {
 
 #define ENTRY_COLUMNS                                                                                              \
-    "s.address, sc.position, sc.name, sc.tvg_id, sc.tvg_name, sc.logo, sc.grp, sc.chno, sc.radio, sc.streams,"    \
+    "s.address, sc.position, sc.name, sc.tvg_id, sc.tvg_name, sc.logo, sc.grp, sc.chno,"                          \
+    " coalesce((SELECT m.radio FROM stream_group m WHERE m.source = s.address AND m.grp = sc.grp), sc.radio), sc.streams,"    \
     " sc.catchup_style, sc.catchup_source, sc.catchup_days, coalesce(sc.guide_channel, ''), coalesce(g.name, ''),"  \
     " EXISTS(SELECT 1 FROM stream_choice c WHERE c.source = s.address AND c.name = sc.name AND c.tvg_id = sc.tvg_id)"
 #define ENTRY_FROM \

@@ -1,5 +1,6 @@
 #pragma once
 #include "listings/playlists/PlaylistRecords.h"
+#include "listings/store/StreamGroups.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -31,6 +32,9 @@ public:
         QString guideName;
         bool chosen = false;   // the match is the user's
     };
+
+    // The playlists' groups, and the user's marks of radio groups.
+    StreamGroups groups() const { return StreamGroups(m_db); }
 
     // The playlist channels that play a guide channel: the highest playlist's first.
     QList<Entry> streamsOf(const QString &guideChannel) const;

@@ -12,6 +12,7 @@ const QString File = QStringLiteral("\\UserSettings.dat");
 const QString Section = QStringLiteral("XMLTV");
 QString key(int n) { return QStringLiteral("SOURCE%1").arg(n); }
 QString offsetKey(int n) { return QStringLiteral("SOURCE%1_OFFSET").arg(n); }
+QString askedKey(int n) { return QStringLiteral("SOURCE%1_ASKED").arg(n); }
 constexpr int MaxOffsetMinutes = 24 * 60;
 } // namespace
 
@@ -45,13 +46,21 @@ bool ListingsSources::store(const QStringList &sources, const QList<int> &offset
 {
     const ProfileFile profile(m_programDir, File);
     QList<std::pair<QString, QString>> entries;
-    const int old = int(list().size());
+    const QStringList oldList = list();
+    QStringList asked;
+    for (int n = 1; n <= oldList.size(); ++n)
+        asked << profile.ReadValue(Section, askedKey(n), QString());
+    const int old = int(oldList.size());
     for (int n = 1; n <= std::max(old, int(sources.size())); ++n) {
         entries.append({key(n), n <= sources.size() ? sources[n - 1] : QString()});
         // An empty value leaves no correction behind, nor a key in a file without them.
         const int offset = n <= sources.size() ? offsetMinutes.value(n - 1, 0) : 0;
         if (offset != 0 || !profile.ReadValue(Section, offsetKey(n), QString()).isEmpty())
             entries.append({offsetKey(n), offsetText(offset)});
+        // The answers stay with their playlist wherever it moves, and leave with it.
+        const QString answered = n <= sources.size() ? asked.value(oldList.indexOf(sources[n - 1])) : QString();
+        if (!answered.isEmpty() || !profile.ReadValue(Section, askedKey(n), QString()).isEmpty())
+            entries.append({askedKey(n), answered});
     }
     ProfileFile::WriteFailure failure = ProfileFile::WriteFailure::None;
     if (profile.WriteValues(Section, entries, &failure))
@@ -92,6 +101,39 @@ int ListingsSources::offsetFrom(const QString &text)
     if (!ok || halves != std::floor(halves) || std::abs(hours) * 60 > MaxOffsetMinutes)
         return 0;
     return int(halves) * 30;
+}
+
+QStringList ListingsSources::guidesAsked(const QString &playlist) const
+{
+    const int n = int(list().indexOf(playlist)) + 1;
+    if (n == 0)
+        return {};
+    const ProfileFile profile(m_programDir, File);
+    return profile.ReadValue(Section, askedKey(n), QString()).split(u' ', Qt::SkipEmptyParts);
+}
+
+bool ListingsSources::addGuidesAsked(const QString &playlist, const QStringList &guides, QString *why) const
+{
+    const int n = int(list().indexOf(playlist)) + 1;
+    if (n == 0) {
+        if (why)
+            *why = QStringLiteral("“%1”不是节目单来源。").arg(playlist);
+        return false;
+    }
+    QStringList asked = guidesAsked(playlist);
+    // Kept addresses are whole http(s) addresses, encoded: never a space within one.
+    for (const QString &guide : guides) {
+        const QString kept = normalised(guide);
+        if (isWebAddress(kept) && !asked.contains(kept))
+            asked << kept;
+    }
+    const ProfileFile profile(m_programDir, File);
+    ProfileFile::WriteFailure failure = ProfileFile::WriteFailure::None;
+    if (profile.WriteValues(Section, {{askedKey(n), asked.join(u' ')}}, &failure))
+        return true;
+    if (why)
+        *why = ProfileFile::describe(failure);
+    return false;
 }
 
 int ListingsSources::reminderLeadMinutes() const

@@ -5,7 +5,9 @@
 // The user's XMLTV sources: web addresses or local files, kept in UserSettings.dat, section
 // XMLTV, keys SOURCE1, SOURCE2, … in order, the first the highest; a source's time correction
 // beside it as SOURCE1_OFFSET=+8 (hours, halves as +5.5), missing when there is none; and in the
-// same section REMINDMINUTES, how long before a programme its reminder comes.
+// same section REMINDMINUTES, how long before a programme its reminder comes. A playlist's guide
+// addresses that the user was asked to add are kept beside it too (SOURCE1_ASKED, separated by
+// spaces), so that they are not offered again; they follow the playlist through the list's changes.
 class ListingsSources
 {
 public:
@@ -24,6 +26,12 @@ public:
     bool store(const QStringList &sources, const QList<int> &offsetMinutes, QString *why = nullptr) const;
     static QString offsetText(int minutes);
     static int offsetFrom(const QString &text);
+
+    // The guides of a playlist's header that the user has answered for (added or declined), and
+    // more of them added; false (with the reason) when the file could not take it, or the
+    // playlist is no source.
+    QStringList guidesAsked(const QString &playlist) const;
+    bool addGuidesAsked(const QString &playlist, const QStringList &guides, QString *why = nullptr) const;
 
     // Minutes from 0 to a day; 5 when the key is missing or holds no such number.
     int reminderLeadMinutes() const;
