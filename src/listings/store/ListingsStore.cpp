@@ -462,12 +462,11 @@ QList<ListingsStore::NowAndNext> ListingsStore::nowAndNext(qint64 now) const
     rows.bindAt(1, now);
     constexpr int Width = 10; // the columns of one programme, as programmeFrom reads them
     while (rows.nextRow()) {
-        NowAndNext row{rows.textAt(0), rows.textAt(1), std::nullopt, std::nullopt};
+        NowAndNext &row = list.emplaceBack(NowAndNext{rows.textAt(0), rows.textAt(1), std::nullopt, std::nullopt});
         if (rows.integerAt(2))
             row.onAir = programmeFrom(rows, 3);
         if (rows.integerAt(3 + Width))
             row.next = programmeFrom(rows, 4 + Width);
-        list.append(row);
     }
     return list;
 }
