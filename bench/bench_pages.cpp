@@ -93,6 +93,7 @@ int main(int argc, char *argv[])
         pages.render(OwnAddress::of(ChannelDayRequest{.channel = channels[i % channels.size()].id, .day = day}));
     });
     measure(out, "all_channels_page", 10, [&](int) { pages.render(OwnAddress::of(AllChannelsRequest{})); });
+    measure(out, "now_page", 10, [&](int) { pages.render(OwnAddress::of(NowRequest{})); });
     measure(out, "search_page", 5, [&](int) { pages.render(OwnAddress::of(SearchRequest{QStringLiteral("足球")})); });
     // To look at: the pages as they were made, written to BENCH_DUMP's folder.
     if (const QString dump = qEnvironmentVariable("BENCH_DUMP"); !dump.isEmpty()) {

@@ -566,6 +566,49 @@ private slots:
         }
     }
 
+    // A big import lets the airings index go and the rebuild makes it again: a programme's other
+    // airings are the same all along, and a broken big import keeps the old guide's.
+    void bigImportKeepsAirings_data()
+    {
+        QTest::addColumn<bool>("broken");
+        QTest::newRow("whole") << false;
+        QTest::newRow("broken at the end") << true;
+    }
+    void bigImportKeepsAirings()
+    {
+        QFETCH(bool, broken);
+        constexpr int Count = 100001;
+        QVERIFY(importFile(QStringLiteral("utc.xml"), QStringLiteral("a")).ok);
+        QVERIFY(m_store->rebuildSearchIndex());
+        const QString oldTitle = titles(QStringLiteral("cctv1.cctv.cn")).value(0);
+        const qsizetype oldAirings = m_store->airings(oldTitle, 50).size();
+        QVERIFY(oldAirings > 0);
+        QBuffer input;
+        // Every programme with its stop, over a hundred channels.
+        QByteArray xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<tv>\n";
+        for (int c = 0; c < 100; ++c)
+            xml += "<channel id=\"long" + QByteArray::number(c) + "\"><display-name>长台" + QByteArray::number(c)
+                + "</display-name></channel>\n";
+        for (int i = 0; i < Count; ++i) {
+            const QDateTime start = QDateTime(QDate(2026, 12, 13), QTime(0, 0), Qt::UTC).addSecs(600 * (i / 100));
+            xml += "<programme channel=\"long" + QByteArray::number(i % 100) + "\" start=\""
+                + start.toString(u"yyyyMMddHHmmss").toLatin1() + "\" stop=\""
+                + start.addSecs(600).toString(u"yyyyMMddHHmmss").toLatin1() + "\"><title>节目" + QByteArray::number(i)
+                + "</title></programme>\n";
+        }
+        input.setData(xml + (broken ? "<programme" : "</tv>\n"));
+        QVERIFY(input.open(QIODevice::ReadOnly));
+        QCOMPARE(importListings(input, *m_store, source(QStringLiteral("long")), Now).ok, !broken);
+        for (int pass = 0; pass < 2; ++pass) {
+            QCOMPARE(m_store->airings(oldTitle, 50).size(), oldAirings);
+            const auto last = m_store->airings(QStringLiteral("节目%1").arg(Count - 1), 50);
+            QCOMPARE(last.size(), broken ? 0 : 1);
+            if (!broken)
+                QCOMPARE(last.first().channel, QStringLiteral("long0"));
+            QVERIFY(m_store->rebuildSearchIndex());
+        }
+    }
+
     void oldProgrammesAreDropped()
     {
         QFile file(Fixtures + QStringLiteral("utc.xml"));

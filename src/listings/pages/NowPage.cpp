@@ -6,6 +6,7 @@
 #include "listings/pages/StreamCells.h"
 
 #include <QDateTime>
+#include <QHash>
 
 #include <algorithm>
 
@@ -18,11 +19,15 @@ QString nowPage(QList<ListingsStore::NowAndNext> rows, const QStringList &panelC
     QString body = menu() + QStringLiteral("<h1>现在播出</h1><p class=\"note\">%1</p>").arg(esc(dayAndClock(now)));
     if (rows.isEmpty())
         return page(QStringLiteral("现在播出"), body + noListingsYet());
-    std::stable_sort(rows.begin(), rows.end(), [&](const auto &a, const auto &b) {
-        const qsizetype ia = panelChannels.indexOf(a.channel), ib = panelChannels.indexOf(b.channel);
-        return (ia < 0 ? panelChannels.size() : ia) < (ib < 0 ? panelChannels.size() : ib);
-    });
+    // Each channel's place looked up once, not at every comparison: a panel can list every channel.
+    QHash<QString, qsizetype> place;
+    place.reserve(panelChannels.size());
+    for (qsizetype i = panelChannels.size() - 1; i >= 0; --i)
+        place.insert(panelChannels[i], i);
+    const auto placeOf = [&](const QString &channel) { return place.value(channel, panelChannels.size()); };
+    std::stable_sort(rows.begin(), rows.end(), [&](const auto &a, const auto &b) { return placeOf(a.channel) < placeOf(b.channel); });
     const QDate today = QDateTime::fromSecsSinceEpoch(now).date();
+    body.reserve(body.size() + rows.size() * 640);
     body += QStringLiteral("<table>");
     for (const auto &row : rows) {
         QString onAir = QStringLiteral("<span class=\"note\">—</span>");

@@ -446,8 +446,9 @@ QList<ListingsStore::NowAndNext> ListingsStore::nowAndNext(qint64 now) const
 {
     QList<NowAndNext> list;
     // One statement for every channel: each finds its two rows by the (guide_channel, shown, start) index.
-#define NOW_COLUMNS(p) #p ".id, " #p ".guide_channel, " #p ".start, " #p ".stop, " #p ".title, " #p ".sub_title, " \
-                       #p ".description, " #p ".category, " #p ".episode_num, c.name"
+    // The page shows a title and its times: the texts after the title are not read, so a long
+    // description's overflow pages are never touched.
+#define NOW_COLUMNS(p) #p ".id, " #p ".guide_channel, " #p ".start, " #p ".stop, " #p ".title, NULL, NULL, NULL, NULL, c.name"
     Statement rows(prepare(
         "SELECT c.id, c.name, a.id IS NOT NULL, " NOW_COLUMNS(a) ", b.id IS NOT NULL, " NOW_COLUMNS(b) " FROM channel c"
         " LEFT JOIN programme a ON a.id = (SELECT p.id FROM programme p WHERE p.guide_channel = c.id AND p.shown = 1"
@@ -461,12 +462,11 @@ QList<ListingsStore::NowAndNext> ListingsStore::nowAndNext(qint64 now) const
     rows.bindAt(1, now);
     constexpr int Width = 10; // the columns of one programme, as programmeFrom reads them
     while (rows.nextRow()) {
-        NowAndNext row{rows.textAt(0), rows.textAt(1), std::nullopt, std::nullopt};
+        NowAndNext &row = list.emplaceBack(NowAndNext{rows.textAt(0), rows.textAt(1), std::nullopt, std::nullopt});
         if (rows.integerAt(2))
             row.onAir = programmeFrom(rows, 3);
         if (rows.integerAt(3 + Width))
             row.next = programmeFrom(rows, 4 + Width);
-        list.append(row);
     }
     return list;
 }

@@ -165,6 +165,10 @@ private:
     // the process's memory.
     static constexpr const char *MapForReading = "PRAGMA mmap_size = 1073741824";
     static constexpr const char *NoMapping = "PRAGMA mmap_size = 0";
+    // A big import leaves the airings index out: its keys come in no order, and keeping it row by
+    // row cost more than the rows themselves. The search index's rebuild makes it again.
+    static constexpr const char *DropAiringsIndex = "DROP INDEX IF EXISTS programme_airing";
+    static constexpr qint64 BigImport = 100000;
     friend class StreamImport;
     bool createTables();
     bool exec(const char *sql) const;

@@ -111,6 +111,9 @@ void StoreImport::add(const XmltvProgramme &p)
     const qint64 start = p.start + m_offset, stop = std::max(p.stop.value_or(0) + m_offset, start + 1);
     m_programme->bindAt(12, qint64(!m_coverExact || !m_cover.overlaps(start, stop)));
     m_ok = m_programme->execute();
+    // Within the transaction: a failed import keeps the index with the old guide.
+    if (++m_rows == ListingsStore::BigImport && m_ok)
+        m_ok = m_store.exec(ListingsStore::DropAiringsIndex);
 }
 
 bool StoreImport::commit(const ListingsStore::Source &record)

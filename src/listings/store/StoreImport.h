@@ -40,6 +40,7 @@ private:
     bool m_ok = false;
     bool m_done = false;
     int m_dropped = 0;
+    qint64 m_rows = 0;
     bool m_missingStops = false;
     QStringEncoder m_encoder{QStringEncoder::Utf8};
     QByteArray m_buffer;
