@@ -66,6 +66,10 @@ def main():
             for page in range(1, 11):
                 grid.append(timed_open(proc, exe, start, f"orvinta:grid?day={today.isoformat()}&page={page}"))
                 mine.append(timed_open(proc, exe, start, "orvinta:my-channels"))
+            # The engine keeps a few pages back for 后退 and caches what it drew: filled first with
+            # grid pages, so that what grows after is what the navigations leave behind.
+            for i in range(20):
+                timed_open(proc, exe, start, f"orvinta:grid?day={today.isoformat()}&page={i % 25 + 1}")
             time.sleep(2.0)
             before = memory_kib(tree(proc.pid))[1]
             for i in range(NAVIGATIONS):
@@ -82,7 +86,7 @@ def main():
           f"{statistics.median(grid):.0f}; {max(grid):.0f} | ≤ 300 |")
     print(f"| 我的频道 with 100 channels, navigation to loaded (ms, median of 10; slowest) | "
           f"{statistics.median(mine):.0f}; {max(mine):.0f} | ≤ 500 |")
-    print(f"| process tree's memory (PSS) after {NAVIGATIONS} grid navigations against before | "
+    print(f"| process tree's memory (PSS) after {NAVIGATIONS} more grid navigations against after 20 | "
           f"{after / before:.2f} ({before / 1024:.0f} → {after / 1024:.0f} MiB) | ≤ 1.10 |")
 
 
