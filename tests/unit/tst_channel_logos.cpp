@@ -9,6 +9,7 @@
 #include "listings/pages/OwnAddress.h"
 #include "listings/store/ListingsStore.h"
 #include "listings/updating/ListingsImport.h"
+#include "support/ImportedGuide.h"
 #include "support/PageServer.h"
 
 #include <QBuffer>
@@ -62,19 +63,6 @@ QByteArray pngClaiming(quint32 width, quint32 height)
 QByteArray redirectTo(const QByteArray &location)
 {
     return "HTTP/1.1 302 Found\r\nLocation: " + location + "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
-}
-
-std::unique_ptr<ListingsStore> storeOf(const QString &path, const QByteArray &guide, qint64 now)
-{
-    auto store = std::make_unique<ListingsStore>(path);
-    if (!store->open())
-        return nullptr;
-    QBuffer file;
-    file.setData(guide);
-    file.open(QIODevice::ReadOnly);
-    ListingsStore::Source source;
-    source.address = u"test"_s;
-    return importListings(file, *store, source, now).ok ? std::move(store) : nullptr;
 }
 
 // The logos a page shows: "alt|src".

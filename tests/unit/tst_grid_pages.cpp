@@ -8,6 +8,7 @@
 #include "listings/pages/ProgrammePage.h"
 #include "listings/store/ListingsStore.h"
 #include "listings/updating/ListingsImport.h"
+#include "support/ImportedGuide.h"
 
 #include <QBuffer>
 #include <QRegularExpression>
@@ -80,19 +81,6 @@ QList<QRegularExpressionMatch> channelItemsOf(const QString &html)
     for (const QRegularExpressionMatch &m : item.globalMatch(html))
         found << m;
     return found;
-}
-
-std::unique_ptr<ListingsStore> storeOf(const QString &path, const QByteArray &guide, qint64 now)
-{
-    auto store = std::make_unique<ListingsStore>(path);
-    if (!store->open())
-        return nullptr;
-    QBuffer file;
-    file.setData(guide);
-    file.open(QIODevice::ReadOnly);
-    ListingsStore::Source source;
-    source.address = u"test"_s;
-    return importListings(file, *store, source, now).ok ? std::move(store) : nullptr;
 }
 
 } // namespace
