@@ -121,10 +121,13 @@ bool StoreImport::commit(const ListingsStore::Source &record)
     if (!m_ok)
         return false;
     // A programme without a stop runs until the next one of its channel.
+    // A missing stop is the next later start of the channel in this source: one ordered pass over
+    // the source's rows, as a lookup per row costs a scan of the channel's rows each.
     SqlStatement fillStops(m_store.prepare(
-        "UPDATE programme SET stop = (SELECT min(n.start) FROM programme n"
-        " WHERE n.guide_channel = programme.guide_channel AND n.source = ?1 AND n.start > programme.start)"
-        " WHERE stop IS NULL AND source = ?1"));
+        "UPDATE programme SET stop = later.start FROM"
+        " (SELECT id, min(start) OVER (PARTITION BY guide_channel ORDER BY start"
+        "  RANGE BETWEEN 1 FOLLOWING AND UNBOUNDED FOLLOWING) AS start FROM programme WHERE source = ?1) later"
+        " WHERE programme.id = later.id AND programme.stop IS NULL AND programme.source = ?1"));
     SqlStatement saveSource(m_store.prepare(
         "UPDATE source SET etag = ?2, last_modified = ?3, checked = ?4, imported = ?5, channels = ?6,"
         " programmes = ?7, skipped = ?8 WHERE id = ?1"));
