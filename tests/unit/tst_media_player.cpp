@@ -1,20 +1,12 @@
 #include "platform/ExternalMediaPlayer.h"
 #include "support/FakeServices.h"
+#include "support/InstalledPlayers.h"
 
 #include <QTest>
 
 using namespace Qt::StringLiterals;
 
 namespace {
-// Players "installed" by name in /usr/bin; an absolute path is there when it is listed itself.
-ExternalMediaPlayer::Finder installed(const QStringList &programs)
-{
-    return [programs](const QString &name) {
-        if (name.startsWith(u'/'))
-            return programs.contains(name) ? name : QString();
-        return programs.contains(name) ? u"/usr/bin/"_s + name : QString();
-    };
-}
 
 StreamHeaders headers(const QString &userAgent, const QString &referrer, const QStringList &others = {})
 {

@@ -4,6 +4,7 @@
 #include "browser/PlayerSetting.h"
 #include "support/FakeServices.h"
 #include "support/TempProgramDir.h"
+#include "support/InstalledPlayers.h"
 
 #include <QFile>
 #include <QLabel>
@@ -13,15 +14,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-// Players "installed": names in /usr/bin, absolute paths when listed themselves.
-ExternalMediaPlayer::Finder installed(const QStringList &programs)
-{
-    return [programs](const QString &name) {
-        if (name.startsWith(u'/'))
-            return programs.contains(name) ? name : QString();
-        return programs.contains(name) ? u"/usr/bin/"_s + name : QString();
-    };
-}
 
 QStringList rowValues(const QListWidget &list)
 {

@@ -184,6 +184,23 @@ bool ListingsStore::createTables()
     return true;
 }
 
+bool ListingsStore::saveImported(qint64 sourceId, const Source &record, qint64 programmes) const
+{
+    Statement save(prepare("UPDATE source SET etag = ?2, last_modified = ?3, checked = ?4, imported = ?5, channels = ?6,"
+                           " programmes = ?7, skipped = ?8 WHERE id = ?1"));
+    if (!save)
+        return false;
+    save.bindAt(1, sourceId);
+    save.bindAt(2, record.etag);
+    save.bindAt(3, record.lastModified);
+    save.bindAt(4, record.checked);
+    save.bindAt(5, record.imported);
+    save.bindAt(6, qint64(record.counts.channels));
+    save.bindAt(7, programmes);
+    save.bindAt(8, qint64(record.counts.skipped));
+    return save.execute();
+}
+
 bool ListingsStore::exec(const char *sql) const
 {
     return sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;

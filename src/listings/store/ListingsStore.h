@@ -170,6 +170,8 @@ private:
     static constexpr const char *DropAiringsIndex = "DROP INDEX IF EXISTS programme_airing";
     static constexpr qint64 BigImport = 100000;
     friend class StreamImport;
+    // An import's outcome in the source's row, inside the import's transaction.
+    bool saveImported(qint64 sourceId, const Source &record, qint64 programmes) const;
     bool createTables();
     bool exec(const char *sql) const;
     SqlStatement prepare(const char *sql) const;

@@ -120,18 +120,14 @@ bool StoreImport::commit(const ListingsStore::Source &record)
 {
     if (!m_ok)
         return false;
-    // A programme without a stop runs until the next one of its channel.
-    // A missing stop is the next later start of the channel in this source: one ordered pass over
-    // the source's rows, as a lookup per row costs a scan of the channel's rows each.
+    // A programme without a stop runs until the next later start of its channel in this source:
+    // one ordered pass over the source's rows, as a lookup per row scans the channel's rows each.
     SqlStatement fillStops(m_store.prepare(
         "UPDATE programme SET stop = later.start FROM"
         " (SELECT id, min(start) OVER (PARTITION BY guide_channel ORDER BY start"
         "  RANGE BETWEEN 1 FOLLOWING AND UNBOUNDED FOLLOWING) AS start FROM programme WHERE source = ?1) later"
         " WHERE programme.id = later.id AND programme.stop IS NULL AND programme.source = ?1"));
-    SqlStatement saveSource(m_store.prepare(
-        "UPDATE source SET etag = ?2, last_modified = ?3, checked = ?4, imported = ?5, channels = ?6,"
-        " programmes = ?7, skipped = ?8 WHERE id = ?1"));
-    if (!fillStops || !saveSource)
+    if (!fillStops)
         return false;
     fillStops.bindAt(1, m_sourceId);
     if (m_missingStops && !fillStops.execute())
@@ -140,16 +136,8 @@ bool StoreImport::commit(const ListingsStore::Source &record)
     m_touched.unite(m_merge->mapped());
     if (!m_merge->settle(m_touched, m_sourceId, m_rank, &m_inexact))
         return false;
-    saveSource.bindAt(1, m_sourceId);
-    saveSource.bindAt(2, record.etag);
-    saveSource.bindAt(3, record.lastModified);
-    saveSource.bindAt(4, record.checked);
-    saveSource.bindAt(5, record.imported);
-    saveSource.bindAt(6, qint64(record.counts.channels));
-    saveSource.bindAt(7, qint64(record.counts.programmes));
-    saveSource.bindAt(8, qint64(record.counts.skipped));
     // The playlists' channels follow the guide's new channels.
-    if (!saveSource.execute() || !StreamMatch::rematch(m_store.m_db))
+    if (!m_store.saveImported(m_sourceId, record, qint64(record.counts.programmes)) || !StreamMatch::rematch(m_store.m_db))
         return false;
     if (!m_store.exec("INSERT INTO meta(key, value) VALUES('guide', 1)"
                       " ON CONFLICT(key) DO UPDATE SET value = value + 1")

@@ -70,20 +70,8 @@ bool StreamImport::commit(const ListingsStore::Source &record)
 {
     if (!m_ok)
         return false;
-    SqlStatement saveSource(m_store.prepare(
-        "UPDATE source SET etag = ?2, last_modified = ?3, checked = ?4, imported = ?5, channels = ?6,"
-        " programmes = 0, skipped = ?7 WHERE id = ?1"));
-    if (!saveSource)
-        return false;
-    saveSource.bindAt(1, m_sourceId);
-    saveSource.bindAt(2, record.etag);
-    saveSource.bindAt(3, record.lastModified);
-    saveSource.bindAt(4, record.checked);
-    saveSource.bindAt(5, record.imported);
-    saveSource.bindAt(6, qint64(record.counts.channels));
-    saveSource.bindAt(7, qint64(record.counts.skipped));
     // The search index holds programmes alone: a playlist leaves it as it is.
-    if (!saveSource.execute() || !StreamMatch::giveLogos(m_store.m_db) || !m_store.exec("COMMIT"))
+    if (!m_store.saveImported(m_sourceId, record, 0) || !StreamMatch::giveLogos(m_store.m_db) || !m_store.exec("COMMIT"))
         return false;
     m_done = true;
     return true;
