@@ -7,14 +7,14 @@ packages=(
   libwebkit2gtk-4.1-dev libpoppler-qt6-dev bubblewrap xdg-dbus-proxy
   qt6-declarative-dev qt6-webengine-dev libqt6webenginecore6-bin
   xvfb xauth xdotool x11-utils imagemagick openbox xsettingsd
-  fonts-noto-cjk python3
+  fonts-noto-cjk fonts-noto-color-emoji python3
   at-spi2-core python3-pyatspi dbus-daemon
   locales ibus ibus-libpinyin ibus-gtk3
   dpkg-dev desktop-file-utils appstream lintian
   libexpat1-dev zlib1g-dev libsqlite3-dev xmltv-util libxml2-utils
   clang libclang-rt-14-dev
   dunst
-  mpv
+  mpv celluloid ffmpeg
 )
 missing=()
 for p in "${packages[@]}"; do

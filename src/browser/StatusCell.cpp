@@ -4,6 +4,7 @@
 
 #include <QContextMenuEvent>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPainter>
 
 StatusCell::StatusCell(const QString &objectName, QWidget *parent) : QLabel(parent)
@@ -13,8 +14,14 @@ StatusCell::StatusCell(const QString &objectName, QWidget *parent) : QLabel(pare
     setMouseTracking(true);
 }
 
-void StatusCell::mouseDoubleClickEvent(QMouseEvent *)
+void StatusCell::mouseDoubleClickEvent(QMouseEvent *event)
 {
+    // Only the main button: a right-click that opens the menu soon after another is no request
+    // for the address box (X reports it as a double-click when the pointer has not moved).
+    if (event->button() != Qt::LeftButton) {
+        QLabel::mouseDoubleClickEvent(event);
+        return;
+    }
     emit doubleClicked();
 }
 

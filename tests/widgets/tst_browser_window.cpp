@@ -606,6 +606,12 @@ void TestBrowserWindow::statusBarDoubleClickNavigatesTheAnswer()
     QCOMPARE(f.fakes.dialogs.inputs.first().title, QString());
     QCOMPARE(f.fakes.dialogs.inputs.first().defaultText, QStringLiteral("http://current.example/"));
     QCOMPARE(f.view->navigations, QStringList{navigated});
+
+    // Two quick right-clicks (the menu, then the menu again) are no double-click: nothing is asked.
+    f.fakes.dialogs.inputs.clear();
+    QTest::mouseDClick(f.browser->findChild<QLabel *>(panel), Qt::RightButton);
+    QTest::mouseDClick(f.browser->findChild<QLabel *>(panel), Qt::MiddleButton);
+    QVERIFY(f.fakes.dialogs.inputs.isEmpty());
 }
 
 void TestBrowserWindow::addressBoxAndGoLabel()
