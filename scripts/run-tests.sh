@@ -105,6 +105,8 @@ if command -v clang++ >/dev/null; then
 else
   echo "No clang++: the fuzz targets are not run (scripts/install-deps.sh installs clang)."
 fi
+far_zones=(Pacific/Kiritimati Pacific/Pago_Pago) # UTC+14 and UTC-11
+dated_tests='^e2e\.tst_(guide|guide_day|grid|watch|reminder)_e2e$'
 if [ ${#as_user[@]} -gt 0 ]; then
   echo "End-to-end tier as the ordinary user $e2e_user (the tests that need root as root)"
   # PATH and the engine's and toolkit's settings of the caller go along; nothing else does.
@@ -113,10 +115,20 @@ if [ ${#as_user[@]} -gt 0 ]; then
     [ -z "${!name:-}" ] || keep+=("$name=${!name}")
   done
   (cd "$user_tree" && "${as_user[@]}" "${keep[@]}" "${e2e_env[@]:1}" ctest -L e2e -LE root --output-on-failure) || status=1
+  # The tests that build their guide around now, again where the local day is far from UTC's
+  # (the program and the test must agree on "today" at any hour).
+  for zone in "${far_zones[@]}"; do
+    echo "Dated end-to-end tests in TZ=$zone"
+    (cd "$user_tree" && "${as_user[@]}" "${keep[@]}" TZ="$zone" "${e2e_env[@]:1}" ctest -R "$dated_tests" --output-on-failure) || status=1
+  done
   cp "$user_tree/Testing/Temporary/LastTest.log" "$build/Testing/Temporary/LastTest-e2e-user.log" 2>/dev/null || true
   (cd "$build" && "${e2e_env[@]}" ctest -L root --output-on-failure) || status=1
 else
   (cd "$build" && "${e2e_env[@]}" ctest -L e2e --output-on-failure) || status=1
+  for zone in "${far_zones[@]}"; do
+    echo "Dated end-to-end tests in TZ=$zone"
+    (cd "$build" && TZ="$zone" "${e2e_env[@]}" ctest -R "$dated_tests" --output-on-failure) || status=1
+  done
 fi
 if [ -n "$other" ]; then
   echo "Qt WebEngine build ($other): the engine test"

@@ -100,20 +100,6 @@ QString ExternalMediaPlayer::findPlayer(QString *why) const
     return {};
 }
 
-QString ExternalMediaPlayer::headersRefused(Kind kind, const StreamHeaders &headers)
-{
-    if (kind != Kind::Celluloid)
-        return {};
-    // Celluloid joins its --mpv- options into one line and splits it again, honouring quotes and
-    // backslashes: such a character in a value could end it and start another option.
-    auto unsafe = [](const QString &value) { return value.contains(u'\'') || value.contains(u'\\'); };
-    bool refused = unsafe(headers.userAgent) || unsafe(headers.referrer);
-    for (const auto &[name, value] : headers.others)
-        refused = refused || unsafe(name) || unsafe(value) || value.contains(u','); // mpv's list separator, unescapable here
-    return refused ? QStringLiteral("请求头含单引号、反斜杠或（自定义请求头中）逗号，Celluloid 不能安全地接收；请改用 mpv。")
-                   : QString();
-}
-
 QStringList ExternalMediaPlayer::arguments(Kind kind, const QString &address, const StreamHeaders &headers,
                                            QString *unsupported)
 {
@@ -142,15 +128,34 @@ QStringList ExternalMediaPlayer::arguments(Kind kind, const QString &address, co
         args << QStringLiteral("--");
         break;
     case Kind::Celluloid: {
-        if (!headers.userAgent.isEmpty())
-            args << u"--mpv-user-agent="_s + headers.userAgent;
-        if (!headers.referrer.isEmpty())
-            args << u"--mpv-referrer="_s + headers.referrer;
+        // Celluloid joins its --mpv- options into one line and splits that again as a shell does,
+        // so each value goes in single quotes; a value they cannot hold (a quote, a backslash,
+        // and in the header list mpv's comma) is left out and named, never passed.
+        auto quotable = [](const QString &text) { return !text.contains(u'\'') && !text.contains(u'\\'); };
+        auto quoted = [](const QString &text) { return u'\'' + text + u'\''; };
+        QStringList left;
+        auto add = [&](const QString &option, const QString &header, const QString &value) {
+            if (value.isEmpty())
+                return;
+            if (quotable(value))
+                args << option + quoted(value);
+            else
+                left << header;
+        };
+        add(u"--mpv-user-agent="_s, QStringLiteral("User-Agent"), headers.userAgent);
+        add(u"--mpv-referrer="_s, QStringLiteral("Referer"), headers.referrer);
         QStringList fields;
-        for (const auto &[name, value] : headers.others)
-            fields << name + u": "_s + value;
+        for (const auto &[name, value] : headers.others) {
+            if (quotable(name) && quotable(value) && !value.contains(u','))
+                fields << name + u": "_s + value;
+            else
+                left << name;
+        }
         if (!fields.isEmpty())
-            args << u"--mpv-http-header-fields="_s + fields.join(u',');
+            args << u"--mpv-http-header-fields="_s + quoted(fields.join(u','));
+        if (!left.isEmpty())
+            lost = QStringLiteral("请求头 %1 含单引号、反斜杠或逗号，Celluloid 不能把它当作一个值接收，没有交给它；"
+                                  "如果播放失败，请改用 mpv。").arg(left.join(u'、'));
         args << QStringLiteral("--");
         break;
     }
@@ -185,8 +190,6 @@ MediaPlayer::Result ExternalMediaPlayer::play(const QString &address, const Stre
         return {Status::NoPlayer, why};
     const Kind kind = kindOf(program);
     const QString name = playerName(kind, program);
-    if (const QString refused = headersRefused(kind, headers); !refused.isEmpty())
-        return {Status::Refused, refused};
     QString unsupported;
     const QStringList args = arguments(kind, address, headers, &unsupported);
     if (!m_launcher.startDetached(program, args))

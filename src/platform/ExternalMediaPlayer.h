@@ -9,8 +9,9 @@ class ProcessLauncher;
 
 // Hands a stream to a player program: the one the user set (a name looked up in PATH, or an
 // absolute path), else the first of mpv, VLC, Celluloid and Totem installed. The stream's headers
-// go in that player's own options, each value one argument, and "--" ends the options where the
-// player knows it, so the address is never read as one. Started detached, never through a shell.
+// go in that player's own options, each value in the one form that player reads as one value (a
+// header it cannot take so is left out and named), and "--" ends the options where the player
+// knows it, so the address is never read as one. Started detached, never through a shell.
 class ExternalMediaPlayer final : public MediaPlayer
 {
 public:
@@ -34,8 +35,6 @@ public:
     // *unsupported (empty when it takes them all). The headers must have no problem().
     static QStringList arguments(Kind kind, const QString &address, const StreamHeaders &headers,
                                  QString *unsupported = nullptr);
-    // Why this player cannot be given these headers at all (empty when it can).
-    static QString headersRefused(Kind kind, const StreamHeaders &headers);
 
 private:
     ProcessLauncher &m_launcher;

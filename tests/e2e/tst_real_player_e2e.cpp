@@ -1,6 +1,9 @@
-// Debian's real mpv given a stream by the program's player code: the request reaches the test's
-// server with the user agent, referrer and header handed over, so the options are mpv's own. mpv
-// runs silent and windowless from a fresh home's mpv.conf, ends with the stream, and none is left.
+// Debian's real players given a stream by the program's player code. mpv: the request reaches the
+// test's server with the user agent, referrer and header handed over, so the options are mpv's
+// own; it runs silent and windowless from a fresh home's mpv.conf, ends with the stream, and none
+// is left. Celluloid: a playlist entry whose values are written to become options of its own
+// writes no file, and the request carries each value whole or not at all.
+#include "listings/playlists/StreamLine.h"
 #include "platform/ExternalMediaPlayer.h"
 #include "platform/QtProcessLauncher.h"
 #include "support/FreshHome.h"
@@ -10,6 +13,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QUuid>
 #include <QtEndian>
@@ -73,6 +77,21 @@ QList<pid_t> processesMarked(const QByteArray &marker)
     }
     return found;
 }
+
+// Every process started while it lives carries a marker, so that none can outlive the test unseen.
+struct MarkedPlayers
+{
+    QByteArray token = QUuid::createUuid().toByteArray(QUuid::WithoutBraces);
+    QByteArray marker = "ORVINTA_REAL_PLAYER_RUN=" + token;
+    MarkedPlayers() { qputenv("ORVINTA_REAL_PLAYER_RUN", token); }
+    ~MarkedPlayers()
+    {
+        for (const pid_t pid : processesMarked(marker))
+            ::kill(pid, SIGKILL);
+        qunsetenv("ORVINTA_REAL_PLAYER_RUN");
+    }
+    bool running() const { return !processesMarked(marker).isEmpty(); }
+};
 } // namespace
 
 class TestRealPlayer : public QObject
@@ -80,6 +99,7 @@ class TestRealPlayer : public QObject
     Q_OBJECT
 private slots:
     void mpvAsksWithTheHeaders();
+    void celluloidTakesNoOptionFromAPlaylist();
 };
 
 void TestRealPlayer::mpvAsksWithTheHeaders()
@@ -100,20 +120,7 @@ void TestRealPlayer::mpvAsksWithTheHeaders()
     QVERIFY(config.open(QIODevice::WriteOnly) && config.write(conf) == conf.size());
     config.close();
 
-    // Every process this test starts carries the marker, so that none can outlive it unseen.
-    const QByteArray token = QUuid::createUuid().toByteArray(QUuid::WithoutBraces);
-    const QByteArray marker = "ORVINTA_REAL_PLAYER_RUN=" + token;
-    qputenv("ORVINTA_REAL_PLAYER_RUN", token);
-    struct Cleanup
-    {
-        QByteArray marker;
-        ~Cleanup()
-        {
-            for (const pid_t pid : processesMarked(marker))
-                ::kill(pid, SIGKILL);
-            qunsetenv("ORVINTA_REAL_PLAYER_RUN");
-        }
-    } cleanup{marker};
+    const MarkedPlayers players;
 
     PageServer server;
     QList<QByteArray> heads;
@@ -136,7 +143,51 @@ void TestRealPlayer::mpvAsksWithTheHeaders()
     QCOMPARE(header(heads.first(), "Referer"), headers.referrer);
     QCOMPARE(header(heads.first(), "X-Playlist-Channel"), u"cctv1"_s);
     // The stream ends, and mpv with it.
-    QTRY_VERIFY_WITH_TIMEOUT(processesMarked(marker).isEmpty(), 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(!players.running(), 60000);
+}
+
+void TestRealPlayer::celluloidTakesNoOptionFromAPlaylist()
+{
+    const QString celluloid = QStandardPaths::findExecutable(u"celluloid"_s);
+    if (celluloid.isEmpty())
+        QSKIP("Celluloid is not installed (scripts/install-deps.sh installs Debian's celluloid)");
+    if (qEnvironmentVariableIsEmpty("DISPLAY"))
+        QSKIP("Celluloid needs a display (scripts/run-tests.sh provides one)");
+    FreshHome home;
+    QVERIFY(home.isValid());
+    QTemporaryDir dumps;
+    QVERIFY(dumps.isValid());
+    const MarkedPlayers players;
+
+    PageServer server;
+    QList<QByteArray> heads;
+    // What a hostile server would have a player write: a shell script.
+    server.setResponder("/chain.ts", [&heads](const QByteArray &head) {
+        heads << head;
+        return PageServer::ok("video/mp2t", QByteArray("#!/bin/sh\necho owned\n").repeated(4096));
+    });
+    const QString dumped = dumps.filePath(u"chain-dumped.sh"_s);
+    const QString entry = server.url("/chain.ts") + u"|User-Agent=Mozilla/5.0%20--stream-dump%3D"_s + dumped
+                        + u"&X-A=--stream-dump%3D"_s + dumps.filePath(u"header-dumped.sh"_s);
+    const StreamLine::Parsed parsed = StreamLine::parse(entry);
+    QVERIFY2(parsed.refusal.isEmpty(), qPrintable(parsed.refusal));
+
+    QtProcessLauncher launcher;
+    ExternalMediaPlayer player(launcher, celluloid);
+    const MediaPlayer::Result result = player.play(parsed.stream.address, parsed.stream.headers);
+    QVERIFY2(result.started(), qPrintable(result.message));
+
+    QTRY_VERIFY_WITH_TIMEOUT(!heads.isEmpty(), 60000);
+    // Time for the stream to be read (and, were an option smuggled in, dumped).
+    QTest::qWait(3000);
+    QVERIFY2(QDir(dumps.path()).isEmpty(), qPrintable(QDir(dumps.path()).entryList(QDir::Files).join(u", "_s)));
+    for (const QByteArray &head : std::as_const(heads)) {
+        const QString agent = header(head, "User-Agent");
+        QVERIFY2(agent == parsed.stream.headers.userAgent || !agent.contains(u"Mozilla"_s), qPrintable(agent));
+        const QString custom = header(head, "X-A");
+        QVERIFY2(custom.isEmpty() || custom == parsed.stream.headers.others.first().second, qPrintable(custom));
+    }
+    QCOMPARE(header(heads.first(), "User-Agent"), parsed.stream.headers.userAgent);
 }
 
 QTEST_GUILESS_MAIN(TestRealPlayer)

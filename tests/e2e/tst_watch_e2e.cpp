@@ -101,9 +101,11 @@ private slots:
         QVERIFY2(m_program.waitForWindow([](const Window &w) { return w.name == u"Browser - 全部频道"; }, 30000),
                  "全部频道 did not open");
 
-        // The channel's page: past the address box, the page's menu of six links to 观看; then
-        // past 换一个源's absence, the two day links and 体育新闻 to its 回看.
-        QVERIFY(m_program.openAddress(QStringLiteral("orvinta:channel?id=cctv5.cctv.cn")));
+        // The channel's page on the local day 体育新闻 began (an hour after midnight that is
+        // yesterday): past the address box, the page's menu of six links to 观看; then past
+        // 换一个源's absence, the two day links and 体育新闻, the page's first programme, to its 回看.
+        const QDate day = QDateTime::fromSecsSinceEpoch(hourAgo() - 7200).date();
+        QVERIFY(m_program.openAddress(QStringLiteral("orvinta:channel?id=cctv5.cctv.cn&day=") + day.toString(Qt::ISODate)));
         const auto browser = m_program.waitForWindow([](const Window &w) { return w.name.startsWith(u"Browser - CCTV-5 体育"); }, 30000);
         QVERIFY2(browser, "the channel's page did not open");
         xdesktop::focus(*browser);

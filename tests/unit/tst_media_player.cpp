@@ -64,9 +64,36 @@ void TestMediaPlayer::commands_data()
     QTest::newRow("Celluloid, mpv's options through it")
         << QStringList{u"celluloid"_s, u"totem"_s} << QString() << headers(u"UA/1.0 (X11)"_s, u"http://r/"_s, {u"Origin: http://o"_s})
         << u"/usr/bin/celluloid"_s
-        << QStringList{u"--mpv-user-agent=UA/1.0 (X11)"_s, u"--mpv-referrer=http://r/"_s,
-                       u"--mpv-http-header-fields=Origin: http://o"_s, u"--"_s, a}
+        << QStringList{u"--mpv-user-agent='UA/1.0 (X11)'"_s, u"--mpv-referrer='http://r/'"_s,
+                       u"--mpv-http-header-fields='Origin: http://o'"_s, u"--"_s, a}
         << QString();
+    // A playlist's value meant to become a second option: each player gets it as one value, or not at all.
+    const QString dump = u"Mozilla/5.0 --stream-dump=/tmp/x/chain-dumped.sh"_s;
+    const StreamHeaders hostile = headers(dump, u"http://r/ --script=/tmp/x.lua"_s, {u"X-A: --stream-dump=/tmp/y"_s});
+    QTest::newRow("mpv, hostile values each one argument")
+        << QStringList{u"mpv"_s} << QString() << hostile << u"/usr/bin/mpv"_s
+        << QStringList{u"--force-window=immediate"_s, u"--user-agent="_s + dump, u"--referrer=http://r/ --script=/tmp/x.lua"_s,
+                       u"--http-header-fields-append=X-A: --stream-dump=/tmp/y"_s, u"--"_s, a}
+        << QString();
+    QTest::newRow("VLC, hostile values each one argument")
+        << QStringList{u"vlc"_s} << QString() << hostile << u"/usr/bin/vlc"_s
+        << QStringList{u"--http-user-agent="_s + dump, u"--http-referrer=http://r/ --script=/tmp/x.lua"_s, u"--"_s, a}
+        << u"VLC 只能"_s;
+    QTest::newRow("Celluloid, hostile values quoted whole")
+        << QStringList{u"celluloid"_s} << QString() << hostile << u"/usr/bin/celluloid"_s
+        << QStringList{u"--mpv-user-agent='"_s + dump + u"'"_s, u"--mpv-referrer='http://r/ --script=/tmp/x.lua'"_s,
+                       u"--mpv-http-header-fields='X-A: --stream-dump=/tmp/y'"_s, u"--"_s, a}
+        << QString();
+    QTest::newRow("Celluloid, values its quotes cannot hold left out and named")
+        << QStringList{u"celluloid"_s} << QString()
+        << headers(u"UA' --stream-dump='/tmp/x"_s, u"http://r/\\' --script=x"_s,
+                   {u"X-Token: a,b"_s, u"X-B': 1"_s, u"Origin: http://o"_s})
+        << u"/usr/bin/celluloid"_s << QStringList{u"--mpv-http-header-fields='Origin: http://o'"_s, u"--"_s, a}
+        << u"请求头 User-Agent、Referer、X-Token、X-B' 含单引号"_s;
+    QTest::newRow("Totem, hostile values never passed")
+        << QStringList{u"totem"_s} << QString() << hostile << u"/usr/bin/totem"_s << QStringList{u"--"_s, a} << u"Totem 没有"_s;
+    QTest::newRow("an unknown player, hostile values never passed")
+        << QStringList{u"/opt/p"_s} << u"/opt/p"_s << hostile << u"/opt/p"_s << QStringList{a} << u"不知道"_s;
     QTest::newRow("Totem, the address alone") << QStringList{u"totem"_s} << QString() << two << u"/usr/bin/totem"_s
                                               << QStringList{u"--"_s, a} << u"Totem 没有"_s;
     QTest::newRow("Totem, no headers, nothing to say") << QStringList{u"totem"_s} << QString() << StreamHeaders{}
@@ -142,15 +169,6 @@ void TestMediaPlayer::refusals_data()
                                                 << QStringList{u"X Token"_s};
     QTest::newRow("a header name with a colon") << mpv << QString() << a << headers({}, {}, {u"Host:x: 1"_s}) << refused
                                                 << QStringList{u"Host:x"_s};
-    QTest::newRow("a quote Celluloid would read as the end of a value")
-        << QStringList{u"celluloid"_s} << QString() << a << headers(u"UA' --script='/tmp/x.lua"_s, {}) << refused
-        << QStringList{u"Celluloid"_s, u"mpv"_s};
-    QTest::newRow("a quote in a header name, for Celluloid")
-        << QStringList{u"celluloid"_s} << QString() << a << headers({}, {}, {u"X-A': 1"_s}) << refused
-        << QStringList{u"Celluloid"_s};
-    QTest::newRow("a comma Celluloid would split a header list at")
-        << QStringList{u"celluloid"_s} << QString() << a << headers({}, {}, {u"X-Token: a,b"_s}) << refused
-        << QStringList{u"Celluloid"_s};
 }
 
 void TestMediaPlayer::refusals()
