@@ -24,8 +24,20 @@ bool isHeaderName(QStringView name)
     return true;
 }
 
+qsizetype StreamHeaders::size() const
+{
+    qsizetype total = userAgent.size() + referrer.size();
+    for (const auto &[name, value] : others)
+        total += name.size() + value.size();
+    return total;
+}
+
 QString StreamHeaders::problem() const
 {
+    if (others.size() > MaxOthers)
+        return QStringLiteral("请求头太多（最多 %1 个）。").arg(MaxOthers);
+    if (size() > MaxBytes)
+        return QStringLiteral("请求头太长（合计最多 %1 KiB）。").arg(MaxBytes / 1024);
     if (hasControlCharacter(userAgent))
         return QStringLiteral("User-Agent 含控制字符（如换行）。");
     if (hasControlCharacter(referrer))

@@ -13,9 +13,17 @@ struct StreamHeaders
     QString referrer;
     QList<std::pair<QString, QString>> others; // name, value; in the playlist's order
 
+    // No stream needs more; a list that asks for more could push a player's command line past
+    // what the system takes.
+    static constexpr qsizetype MaxOthers = 32;
+    static constexpr qsizetype MaxBytes = 8 * 1024;
+
     bool isEmpty() const { return userAgent.isEmpty() && referrer.isEmpty() && others.isEmpty(); }
-    // Why these cannot be sent: a name that is not an HTTP token, a line break or other control
-    // character in a value. Empty when they can.
+    // The characters of every name and value.
+    qsizetype size() const;
+    bool overLimits() const { return others.size() > MaxOthers || size() > MaxBytes; }
+    // Why these cannot be sent: more or longer than the limits, a name that is not an HTTP token,
+    // a line break or other control character in a value. Empty when they can.
     QString problem() const;
 
     friend bool operator==(const StreamHeaders &, const StreamHeaders &) = default;

@@ -6,6 +6,7 @@
 #include "listings/logos/LogoCache.h"
 #include "listings/logos/LogoFetcher.h"
 #include "listings/logos/LogoImage.h"
+#include "listings/logos/PublicAddress.h"
 #include "listings/pages/OwnAddress.h"
 #include "listings/store/ListingsStore.h"
 #include "listings/updating/ListingsImport.h"
@@ -14,6 +15,8 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QFileInfo>
+#include <QHostAddress>
 #include <QImage>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -100,6 +103,8 @@ private:
     qint64 m_now = 1797166800;
 
     QString address(const char *path) const { return m_server.url(path); }
+    // The guide that names the test's logos comes from the same host, the test's server.
+    QString origin() const { return m_server.url("/guide.xml"); }
 
 private slots:
     void initTestCase()
@@ -116,6 +121,7 @@ private slots:
         m_server.setResponse("/to-data", redirectTo("data:image/png;base64," + encoded(QSize(8, 8), "PNG").toBase64()));
         m_server.setResponse("/to-own", redirectTo("orvinta:now"));
         m_server.setResponse("/loop", redirectTo("/loop"));
+        m_server.setResponse("/to-localhost", redirectTo("http://localhost:" + QByteArray::number(QUrl(address("/")).port()) + "/logo.png"));
         const QByteArray large = encoded(QSize(8, 8), "PNG") + QByteArray(LogoFetcher::MaxBody, 'x');
         m_server.setResponse("/large", PageServer::ok("image/png", large));
         // No length given: the body is cut off as it comes.
@@ -161,7 +167,7 @@ private slots:
         LogoFetcher fetcher;
         QSignalSpy failed(&fetcher, &LogoFetcher::failed);
         QSignalSpy fetched(&fetcher, &LogoFetcher::fetched);
-        fetcher.fetch(address);
+        fetcher.fetch(address, origin());
         QTRY_COMPARE(failed.size(), 1);
         QCOMPARE(failed.first().first().toString(), address);
         if (!why.isEmpty())
@@ -174,13 +180,13 @@ private slots:
         QTemporaryDir cacheDir;
         ChannelLogos logos(cacheDir.path(), [this] { return m_now; });
         QSignalSpy settled(&logos, &ChannelLogos::settled);
-        QVERIFY(logos.logoOfAddress(address).isEmpty());
+        QVERIFY(logos.logoOfAddress(address, origin()).isEmpty());
         if (LogoFetcher::fetchable(QUrl(address))) {
             QTRY_COMPARE(settled.size(), 1);
             QCOMPARE(settled.first().at(1).toBool(), false);
             QVERIFY(LogoCache(cacheDir.path(), [this] { return m_now + 23 * 3600; }).failedRecently(LogoCache::idOf(address)));
         }
-        QVERIFY(logos.logoOfAddress(address).isEmpty());
+        QVERIFY(logos.logoOfAddress(address, origin()).isEmpty());
         QVERIFY(QDir(cacheDir.path()).entryList({u"*.png"_s}, QDir::Files).isEmpty());
     }
 
@@ -192,11 +198,11 @@ private slots:
         const qsizetype before = m_server.paths().count(u"/moved"_s);
         ChannelLogos logos(m_dir.filePath(u"served"_s), [this] { return m_now; });
         QSignalSpy settled(&logos, &ChannelLogos::settled);
-        QVERIFY(logos.logoOfAddress(moved).isEmpty());
-        QVERIFY(logos.logoOfAddress(moved).isEmpty());
+        QVERIFY(logos.logoOfAddress(moved, origin()).isEmpty());
+        QVERIFY(logos.logoOfAddress(moved, origin()).isEmpty());
         QTRY_COMPARE(settled.size(), 1);
         QCOMPARE(settled.first().at(1).toBool(), true);
-        const QString id = logos.logoOfAddress(moved);
+        const QString id = logos.logoOfAddress(moved, origin());
         QCOMPARE(id, LogoCache::idOf(moved));
         QCOMPARE(m_server.paths().count(u"/moved"_s), before + 1);
         QCOMPARE(QDir(m_dir.filePath(u"served"_s)).entryList(QDir::Files), QStringList{id + u".png"_s});
@@ -248,7 +254,91 @@ private slots:
         LogoCache(dir.path(), [this] { return m_now; }).putFailure(id);
         // Kept in the folder, for the next start too; past its day, forgotten there as well.
         QCOMPARE(LogoCache(dir.path(), [&] { return m_now + later; }).failedRecently(id), remembered);
-        QCOMPARE(QFile::exists(dir.filePath(id + u".failed"_s)), remembered);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files).size(), remembered ? 1 : 0);
+    }
+
+    // However many logos fail, the folder holds one small file of them, the newest remembered;
+    // the one-file-a-failure markers of earlier versions are read and removed.
+    void failuresStayBounded()
+    {
+        QTemporaryDir dir;
+        const QString old = LogoCache::idOf(u"http://example.cn/old.png"_s);
+        QFile marker(dir.filePath(old + u".failed"_s));
+        QVERIFY(marker.open(QIODevice::WriteOnly) && marker.write(QByteArray::number(m_now)) > 0);
+        marker.close();
+        qint64 now = m_now;
+        {
+            LogoCache cache(dir.path(), [&now] { return now; });
+            QVERIFY(cache.failedRecently(old));
+            for (int i = 0; i < 3 * LogoCache::MaxFailures; ++i, ++now)
+                cache.putFailure(LogoCache::idOf(u"http://example.cn/%1.png"_s.arg(i)));
+            QVERIFY(cache.failedRecently(LogoCache::idOf(u"http://example.cn/%1.png"_s.arg(3 * LogoCache::MaxFailures - 1))));
+        }
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{u"failed.log"_s});
+        QVERIFY(QFileInfo(dir.filePath(u"failed.log"_s)).size() < 3 * LogoCache::MaxFailures * 80);
+        LogoCache again(dir.path(), [&now] { return now; });
+        QVERIFY(again.failedRecently(LogoCache::idOf(u"http://example.cn/%1.png"_s.arg(3 * LogoCache::MaxFailures - 1))));
+        QVERIFY(!again.failedRecently(LogoCache::idOf(u"http://example.cn/0.png"_s)));
+        QVERIFY(QFileInfo(dir.filePath(u"failed.log"_s)).size() <= LogoCache::MaxFailures * 80);
+    }
+
+    // A logo on this machine, its link or a private network, in any spelling and after any
+    // redirect, is never asked for, unless the guide naming it came from that host or a file.
+    void privateAddressesAreNotFetched_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<QString>("origin");
+        QTest::addColumn<bool>("fetched");
+        const QString port = QString::number(QUrl(address("/")).port());
+        const QString web = u"https://guide.example.cn/guide.xml"_s;
+        QTest::newRow("loopback") << address("/logo.png?private=1") << web << false;
+        QTest::newRow("localhost") << u"http://localhost:%1/logo.png?private=2"_s.arg(port) << web << false;
+        QTest::newRow("hex") << u"http://0x7f000001:%1/logo.png?private=3"_s.arg(port) << web << false;
+        QTest::newRow("one number") << u"http://2130706433:%1/logo.png?private=4"_s.arg(port) << web << false;
+        QTest::newRow("IPv4-mapped IPv6") << u"http://[::ffff:127.0.0.1]:%1/logo.png?private=5"_s.arg(port) << web << false;
+        QTest::newRow("IPv6 loopback") << u"http://[::1]:%1/logo.png?private=6"_s.arg(port) << web << false;
+        QTest::newRow("link-local metadata") << u"http://169.254.169.254/latest/meta-data"_s << web << false;
+        QTest::newRow("private network") << u"http://192.168.1.1/logo.png"_s << web << false;
+        QTest::newRow("a redirect to another local name")
+            << address("/to-localhost") << address("/guide.xml") << false;
+        QTest::newRow("named by a guide from that host") << address("/logo.png?private=7") << address("/guide.xml") << true;
+        QTest::newRow("named by a file of the user's") << address("/logo.png?private=8") << u"/home/user/list.m3u"_s << true;
+    }
+    void privateAddressesAreNotFetched()
+    {
+        QFETCH(QString, address);
+        QFETCH(QString, origin);
+        QFETCH(bool, fetched);
+        const qsizetype before = m_server.paths().size();
+        LogoFetcher fetcher;
+        QSignalSpy failed(&fetcher, &LogoFetcher::failed);
+        QSignalSpy done(&fetcher, &LogoFetcher::fetched);
+        fetcher.fetch(address, origin);
+        QTRY_COMPARE_WITH_TIMEOUT(failed.size() + done.size(), 1, 20000);
+        QCOMPARE(done.size(), fetched ? 1 : 0);
+        // Refused before any connection: the server heard nothing (the redirect's first hop aside).
+        const bool redirect = QByteArray(QTest::currentDataTag()).contains("redirect");
+        QCOMPARE(m_server.paths().size() - before, fetched ? 1 : redirect ? 1 : 0);
+        if (!fetched && !redirect)
+            QVERIFY2(failed.first().at(1).toString() == u"地址指向本机或局域网"_s, qPrintable(failed.first().at(1).toString()));
+    }
+
+    void publicAddresses_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<bool>("isPublic");
+        for (const char *a : {"0.0.0.0", "10.1.2.3", "100.64.0.1", "127.0.0.1", "169.254.169.254", "172.16.0.1", "172.31.255.255",
+                              "192.168.0.1", "224.0.0.1", "255.255.255.255", "::", "::1", "::ffff:127.0.0.1", "::ffff:10.0.0.1",
+                              "fe80::1", "fc00::1", "fd12::1", "ff02::1", "64:ff9b::7f00:1"})
+            QTest::newRow(a) << QString::fromLatin1(a) << false;
+        for (const char *a : {"1.1.1.1", "8.8.8.8", "172.32.0.1", "100.128.0.1", "223.5.5.5", "2001:4860::8888", "::ffff:8.8.8.8"})
+            QTest::newRow(a) << QString::fromLatin1(a) << true;
+    }
+    void publicAddresses()
+    {
+        QFETCH(QString, address);
+        QFETCH(bool, isPublic);
+        QCOMPARE(publicaddress::isPublic(QHostAddress(address)), isPublic);
     }
 
     // The oldest logos leave the cache once it is over its cap; a logo fetched again is new.

@@ -31,28 +31,29 @@ QString ChannelLogos::logoOf(const ListingsStore &store, const QString &channel)
 {
     if (!m_iconsLoaded)
         loadIcons(store);
-    return logoOfAddress(m_icons.value(channel));
+    const ListingsStore::ChannelIcon icon = m_icons.value(channel);
+    return logoOfAddress(icon.address, icon.origin);
 }
 
-QString ChannelLogos::logoOfAddress(const QString &address)
+QString ChannelLogos::logoOfAddress(const QString &address, const QString &origin)
 {
     if (address.isEmpty())
         return {};
     const QString id = LogoCache::idOf(address);
     if (m_cache.has(id))
         return id;
-    fetchLater(address);
+    fetchLater(address, origin);
     return {};
 }
 
 void ChannelLogos::guideChanged(const ListingsStore &store)
 {
     loadIcons(store);
-    for (const QString &address : std::as_const(m_icons))
-        logoOfAddress(address);
+    for (const ListingsStore::ChannelIcon &icon : std::as_const(m_icons))
+        logoOfAddress(icon.address, icon.origin);
 }
 
-void ChannelLogos::fetchLater(const QString &address)
+void ChannelLogos::fetchLater(const QString &address, const QString &origin)
 {
     // An address that could never be fetched costs no request and no file.
     if (m_pending.contains(address) || !LogoFetcher::fetchable(QUrl(address, QUrl::StrictMode))
@@ -60,5 +61,5 @@ void ChannelLogos::fetchLater(const QString &address)
         return;
     m_pending.insert(address);
     // From the event loop, after the page that met it is made.
-    QTimer::singleShot(0, this, [this, address] { m_fetcher.fetch(address); });
+    QTimer::singleShot(0, this, [this, address, origin] { m_fetcher.fetch(address, origin); });
 }

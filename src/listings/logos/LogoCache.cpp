@@ -11,7 +11,8 @@
 
 namespace {
 constexpr char PngSuffix[] = ".png";
-constexpr char FailedSuffix[] = ".failed";
+constexpr char FailedSuffix[] = ".failed"; // one file a failure, as earlier versions kept them
+constexpr char FailuresFile[] = "failed.log";
 } // namespace
 
 LogoCache::LogoCache(QString folder, std::function<qint64()> now, qint64 cap)
@@ -56,13 +57,66 @@ void LogoCache::load()
             QFile marker(file.filePath());
             const qint64 when = marker.open(QIODevice::ReadOnly) ? marker.read(32).trimmed().toLongLong() : 0;
             marker.close();
-            // A failure past its day is forgotten, its file too.
-            if (m_now() - when >= FailureMemorySeconds || m_now() < when)
-                marker.remove();
-            else
+            marker.remove();
+            if (remembered(when))
                 m_failures.insert(id, when);
         }
     }
+    loadFailures();
+}
+
+bool LogoCache::remembered(qint64 when) const
+{
+    return m_now() - when < FailureMemorySeconds && m_now() >= when;
+}
+
+void LogoCache::loadFailures()
+{
+    QFile file(m_folder + u'/' + QLatin1String(FailuresFile));
+    if (file.open(QIODevice::ReadOnly)) {
+        // Bounded as written; a longer file is not ours to read whole.
+        for (qsizetype read = 0; read < 4 * MaxFailures && !file.atEnd(); ++read) {
+            const QList<QByteArray> parts = file.readLine(128).trimmed().split(' ');
+            const QString id = parts.size() == 2 ? QString::fromLatin1(parts[0]) : QString();
+            const qint64 when = parts.size() == 2 ? parts[1].toLongLong() : 0;
+            if (isId(id) && remembered(when) && !m_bytes.contains(id))
+                m_failures.insert(id, std::max(when, m_failures.value(id)));
+        }
+        file.close();
+    }
+    trimFailures();
+    writeFailures();
+}
+
+void LogoCache::trimFailures()
+{
+    if (m_failures.size() <= MaxFailures)
+        return;
+    // The newest half stay, so that the file is written anew only every so many failures.
+    const qsizetype keep = MaxFailures / 2;
+    QList<qint64> times = m_failures.values();
+    std::nth_element(times.begin(), times.end() - keep, times.end());
+    const qint64 oldestKept = *(times.end() - keep);
+    for (auto it = m_failures.begin(); it != m_failures.end() && m_failures.size() > keep;)
+        it = it.value() < oldestKept ? m_failures.erase(it) : std::next(it);
+    while (m_failures.size() > keep) // ties at the cut
+        m_failures.erase(m_failures.begin());
+}
+
+void LogoCache::writeFailures()
+{
+    m_failureLines = m_failures.size();
+    const QString path = m_folder + u'/' + QLatin1String(FailuresFile);
+    if (m_failures.isEmpty()) {
+        QFile::remove(path);
+        return;
+    }
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return;
+    for (auto it = m_failures.cbegin(); it != m_failures.cend(); ++it)
+        file.write(it.key().toLatin1() + ' ' + QByteArray::number(it.value()) + '\n');
+    file.commit();
 }
 
 bool LogoCache::has(const QString &id)
@@ -99,8 +153,7 @@ bool LogoCache::put(const QString &id, const QByteArray &png)
     m_bytes.insert(id, png.size());
     m_order.append(id);
     m_total += png.size();
-    if (m_failures.remove(id))
-        QFile::remove(pathOf(id, FailedSuffix));
+    m_failures.remove(id); // the file's line is passed over at the next load
     while (m_total > m_cap && m_order.size() > 1) {
         const QString oldest = m_order.first();
         forget(oldest);
@@ -118,18 +171,23 @@ void LogoCache::putFailure(const QString &id)
     m_failures.insert(id, when);
     if (m_folder.isEmpty() || !QDir().mkpath(m_folder))
         return;
-    QSaveFile marker(pathOf(id, FailedSuffix));
-    if (marker.open(QIODevice::WriteOnly)) {
-        marker.write(QByteArray::number(when));
-        marker.commit();
+    // One line appended; past the bound the file is written anew from what is remembered.
+    if (m_failures.size() > MaxFailures || m_failureLines >= 2 * MaxFailures) {
+        trimFailures();
+        writeFailures();
+        return;
     }
+    QFile file(m_folder + u'/' + QLatin1String(FailuresFile));
+    if (file.open(QIODevice::Append))
+        file.write(id.toLatin1() + ' ' + QByteArray::number(when) + '\n');
+    ++m_failureLines;
 }
 
 bool LogoCache::failedRecently(const QString &id)
 {
     load();
     const auto it = m_failures.constFind(id);
-    return it != m_failures.cend() && m_now() - *it < FailureMemorySeconds && m_now() >= *it;
+    return it != m_failures.cend() && remembered(*it);
 }
 
 qint64 LogoCache::size()

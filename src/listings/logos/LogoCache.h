@@ -9,13 +9,15 @@
 
 // The channel logos kept in the cache folder: one PNG a logo address, named by a hash of the
 // address and never by any part of it, within a total size (the oldest go first). An address
-// that could not be made a logo is remembered for a day, in a file beside, so that neither the
-// pages nor the next start ask for it again sooner.
+// that could not be made a logo is remembered for a day, a line in one file beside (compacted at
+// load, at most MaxFailures of them), so that neither the pages nor the next start ask for it
+// again sooner and no number of failures grows the folder without bound.
 class LogoCache
 {
 public:
     static constexpr qint64 DefaultCap = 20 * 1024 * 1024;
     static constexpr qint64 FailureMemorySeconds = 24 * 3600;
+    static constexpr qsizetype MaxFailures = 4096;
 
     LogoCache(QString folder, std::function<qint64()> now, qint64 cap = DefaultCap);
 
@@ -35,6 +37,10 @@ public:
 private:
     void load();
     void forget(const QString &id);
+    void loadFailures();
+    void trimFailures();
+    void writeFailures();
+    bool remembered(qint64 when) const;
     QString pathOf(const QString &id, const char *suffix) const;
 
     QString m_folder;
@@ -45,4 +51,5 @@ private:
     QList<QString> m_order;         // oldest first
     qint64 m_total = 0;
     QHash<QString, qint64> m_failures; // id → when it failed, Unix seconds
+    qsizetype m_failureLines = 0;      // in the file, duplicates and the forgotten included
 };

@@ -1,7 +1,9 @@
 #include "listings/logos/LogoFetcher.h"
 
 #include "listings/logos/LogoImage.h"
+#include "listings/logos/PublicAddress.h"
 
+#include <QHostInfo>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -21,32 +23,52 @@ bool LogoFetcher::fetchable(const QUrl &url)
     return url.isValid() && (scheme == u"http" || scheme == u"https") && !url.host().isEmpty() && url.userInfo().isEmpty();
 }
 
-void LogoFetcher::fetch(const QString &address)
+void LogoFetcher::fetch(const QString &address, const QString &origin)
 {
-    m_queue.append(address);
+    m_queue.append({address, origin});
     startNext();
 }
 
 void LogoFetcher::startNext()
 {
     while (m_running < MaxRunning && !m_queue.isEmpty()) {
-        const QString address = m_queue.takeFirst();
+        const Job job = m_queue.takeFirst();
         ++m_running;
-        const QUrl url(address, QUrl::StrictMode);
+        const QUrl url(job.address, QUrl::StrictMode);
         if (!fetchable(url)) {
             // Answered from the event loop, as a fetch would be.
-            QMetaObject::invokeMethod(this, [this, address] { done(address, QStringLiteral("不是网址")); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(this, [this, job] { done(job.address, QStringLiteral("不是网址")); }, Qt::QueuedConnection);
             continue;
         }
-        request(address, url, 0);
+        lookUp(job, url, 0);
     }
 }
 
-void LogoFetcher::request(const QString &address, const QUrl &url, int redirects)
+void LogoFetcher::lookUp(const Job &job, const QUrl &url, int redirects)
+{
+    if (publicaddress::trustedFor(url, job.origin))
+        return request(job, url, redirects);
+    QHostInfo::lookupHost(url.host(), this, [this, job, url, redirects](const QHostInfo &info) {
+        const QList<QHostAddress> addresses = info.addresses();
+        if (info.error() != QHostInfo::NoError || addresses.isEmpty())
+            return done(job.address, QStringLiteral("找不到主机"));
+        for (const QHostAddress &address : addresses)
+            if (!publicaddress::isPublic(address))
+                return done(job.address, QStringLiteral("地址指向本机或局域网"));
+        request(job, url, redirects, url.scheme() == u"http" ? addresses.first() : QHostAddress());
+    });
+}
+
+void LogoFetcher::request(const Job &job, const QUrl &url, int redirects, const QHostAddress &checked)
 {
     if (!m_network)
         m_network = new QNetworkAccessManager(this);
-    QNetworkRequest wanted(url);
+    QUrl connectTo = url;
+    if (!checked.isNull())
+        connectTo.setHost(checked.toString());
+    QNetworkRequest wanted(connectTo);
+    if (!checked.isNull())
+        wanted.setRawHeader("Host", url.authority(QUrl::FullyEncoded).toUtf8());
     wanted.setTransferTimeout(TransferTimeoutMs);
     // Redirects are checked here, each one, before they are followed.
     wanted.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
@@ -71,20 +93,22 @@ void LogoFetcher::request(const QString &address, const QUrl &url, int redirects
         if (body->size() > MaxBody)
             cut();
     });
-    connect(reply, &QNetworkReply::finished, this, [this, reply, body, tooLarge, address, url, redirects] {
+    const QString address = job.address;
+    connect(reply, &QNetworkReply::finished, this, [this, reply, body, tooLarge, job, address, url, redirects] {
         reply->deleteLater();
         if (*tooLarge)
             return done(address, QStringLiteral("图片太大"));
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         const QByteArray location = reply->rawHeader("Location");
         if (status >= 300 && status < 400 && !location.isEmpty()) {
+            // Resolved against the address as named, not the checked one it was fetched from.
             const QUrl next = url.resolved(QUrl::fromEncoded(location, QUrl::StrictMode));
             // Never to another scheme, nor from https down to http.
             if (!fetchable(next) || (url.scheme() == u"https" && next.scheme() != u"https"))
                 return done(address, QStringLiteral("转向了不许可的地址"));
             if (redirects >= MaxRedirects)
                 return done(address, QStringLiteral("转向太多"));
-            return request(address, next, redirects + 1);
+            return lookUp(job, next, redirects + 1);
         }
         if (reply->error() != QNetworkReply::NoError || status != 200)
             return done(address, reply->errorString());

@@ -1,6 +1,8 @@
 #pragma once
 #include <QObject>
-#include <QStringList>
+#include <QHostAddress>
+#include <QList>
+#include <QString>
 #include <QThreadPool>
 #include <QUrl>
 
@@ -9,7 +11,11 @@ class QNetworkAccessManager;
 // Fetches channel logos over HTTP(S) in the background, a few at once: only http and https
 // addresses, redirects followed by hand (a few, only to http or https, never from https down to
 // http), a body cut off past its cap, and the picture decoded and re-encoded away from the
-// user-interface thread.
+// user-interface thread. Every host, the redirects' too, is looked up first and fetched only when
+// all its addresses are public (publicaddress), unless the guide or playlist that names the logo
+// came from that same host or a local file; a plain-http logo is then fetched from the address
+// that was checked, so that a second answer of the name server cannot send it elsewhere (https
+// is bound to its name by its certificate).
 class LogoFetcher : public QObject
 {
     Q_OBJECT
@@ -24,20 +30,28 @@ public:
 
     // An address a logo may come from: http or https, a host, no user name or password.
     static bool fetchable(const QUrl &url);
-    // Fetches the logo of this address once; the answer is fetched() or failed().
-    void fetch(const QString &address);
+    // Fetches the logo of this address once; the answer is fetched() or failed(). The origin is
+    // the address of the guide or playlist that names it (a web address or a file's path).
+    void fetch(const QString &address, const QString &origin = {});
 
 signals:
     void fetched(const QString &address, const QByteArray &png);
     void failed(const QString &address, const QString &why);
 
 private:
+    struct Job
+    {
+        QString address;
+        QString origin;
+    };
     void startNext();
-    void request(const QString &address, const QUrl &url, int redirects);
+    void lookUp(const Job &job, const QUrl &url, int redirects);
+    // Fetches the address as named; from the checked address when one is given.
+    void request(const Job &job, const QUrl &url, int redirects, const QHostAddress &checked = {});
     void done(const QString &address, const QString &why, const QByteArray &png = {});
 
     QNetworkAccessManager *m_network = nullptr;
-    QStringList m_queue;
+    QList<Job> m_queue;
     int m_running = 0;
     QThreadPool m_decoding; // last: its end waits for the decoding still running
 };

@@ -178,7 +178,7 @@ void M3uParser::line(const QString &raw, qint64 number)
                 m_options.userAgent = value;
             else if (lower == u"referer" || lower == u"referrer")
                 m_options.referrer = value;
-            else if (!value.isEmpty())
+            else if (!value.isEmpty() && !m_options.overLimits()) // past them the entry is refused anyway
                 m_options.others.append({it.key(), value});
         }
     }

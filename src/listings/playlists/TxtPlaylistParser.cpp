@@ -58,10 +58,20 @@ void TxtPlaylistParser::line(const QString &raw, qint64 number)
     }
     if (auto it = m_byName.constFind(name); it != m_byName.cend()) {
         QList<PlaylistStream> &known = m_channels[*it].streams;
-        for (PlaylistStream &stream : streams)
-            if (!known.contains(stream))
-                known.append(std::move(stream));
+        for (PlaylistStream &stream : streams) {
+            if (known.contains(stream))
+                continue;
+            if (known.size() >= StreamLimit) {
+                m_output.refuse(number, QStringLiteral("“%1”的地址超过 %2 个，其余的已跳过。").arg(name).arg(StreamLimit));
+                break;
+            }
+            known.append(std::move(stream));
+        }
         return;
+    }
+    if (streams.size() > StreamLimit) {
+        m_output.refuse(number, QStringLiteral("“%1”的地址超过 %2 个，其余的已跳过。").arg(name).arg(StreamLimit));
+        streams.resize(StreamLimit);
     }
     if (m_channels.size() >= GroupLimit)
         flush();

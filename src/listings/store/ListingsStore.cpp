@@ -361,12 +361,13 @@ std::optional<ListingsStore::Channel> ListingsStore::channel(const QString &id) 
     return Channel{row.textAt(0), row.textAt(1), row.textAt(2).split(u'\n'), row.textAt(3), 0};
 }
 
-QHash<QString, QString> ListingsStore::channelIcons() const
+QHash<QString, ListingsStore::ChannelIcon> ListingsStore::channelIcons() const
 {
-    QHash<QString, QString> icons;
-    Statement rows(prepare("SELECT id, icon FROM channel WHERE icon IS NOT NULL AND icon <> ''"));
+    QHash<QString, ChannelIcon> icons;
+    Statement rows(prepare("SELECT c.id, c.icon, s.address FROM channel c LEFT JOIN source s ON s.id = c.source"
+                           " WHERE c.icon IS NOT NULL AND c.icon <> ''"));
     while (rows && rows.nextRow())
-        icons.insert(rows.textAt(0), rows.textAt(1));
+        icons.insert(rows.textAt(0), {rows.textAt(1), rows.textAt(2)});
     return icons;
 }
 

@@ -71,8 +71,14 @@ public:
     // Every channel by name; with the number of its programmes when asked (a scan of the index).
     QList<Channel> channels(bool countProgrammes = true) const;
     std::optional<Channel> channel(const QString &id) const;
-    // The logo address (`icon`) of each channel that has one.
-    QHash<QString, QString> channelIcons() const;
+    // The logo address (`icon`) of each channel that has one, and the address of the source it
+    // came with (a web address or a path).
+    struct ChannelIcon
+    {
+        QString address;
+        QString origin;
+    };
+    QHash<QString, ChannelIcon> channelIcons() const;
     // The number of programmes of each of these channels (a page's worth, not the whole guide).
     QHash<QString, int> programmeCounts(const QStringList &channels) const;
     // The programmes of a channel that run at any time in [from, to), by start.
