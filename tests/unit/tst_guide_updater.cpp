@@ -45,9 +45,10 @@ private:
 
     QString storePath() const { return m_dir.filePath(QStringLiteral("guide.sqlite")); }
     // One run of the updater; its outcome text.
-    QString run(const QStringList &sources, bool staleOnly = false)
+    QString run(const QStringList &sources, bool staleOnly = false, const QString &programDir = {})
     {
-        ListingsUpdater updater(ListingsUpdater::Settings{storePath(), m_dir.filePath(QStringLiteral("cache")), [this] { return m_now; }});
+        ListingsUpdater updater(
+            ListingsUpdater::Settings{storePath(), m_dir.filePath(QStringLiteral("cache")), [this] { return m_now; }, programDir});
         QSignalSpy finished(&updater, &ListingsUpdater::finished);
         QSignalSpy indexed(&updater, &ListingsUpdater::searchIndexReady);
         if (staleOnly)
@@ -79,6 +80,9 @@ private slots:
             return guideResponse("utc.xml.gz", head);
         });
         m_server.setResponder("/truncated.xml.gz", [](const QByteArray &head) { return guideResponse("truncated.xml.gz", head); });
+        const QByteArray nul(3 << 20, '\0');
+        m_server.setResponse("/huge-said", PageServer::ok("application/xml", nul));
+        m_server.setResponse("/huge-unsaid", "HTTP/1.1 200 OK\r\nContent-Type: application/xml\r\nConnection: close\r\n\r\n" + nul);
     }
 
     void init()
@@ -134,6 +138,40 @@ private slots:
         QVERIFY2(outcome.startsWith(QStringLiteral("节目单已更新：2 个频道，5 个节目；节目单更新失败：")), qPrintable(outcome));
         QVERIFY2(outcome.contains(reason), qPrintable(outcome));
         QCOMPARE(programmes(), qint64(3 + 5));
+    }
+
+    // A download past its cap, or a download or import that would leave the disk less than its
+    // floor, stops with the reason; the guide stays as it was and no file is left behind.
+    void limitsStopADownloadOrAnImport_data()
+    {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QByteArray>("setting");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("past the cap, its length said") << m_server.url("/huge-said") << QByteArray("MAXDOWNLOADMB=1") << "超过下载上限";
+        QTest::newRow("past the cap, no length said") << m_server.url("/huge-unsaid") << QByteArray("MAXDOWNLOADMB=1") << "超过下载上限";
+        QTest::newRow("a download below the floor") << m_server.url("/guide.xml.gz") << QByteArray("MINFREEMB=16777216")
+                                                   << "磁盘剩余空间不足";
+        QTest::newRow("an import below the floor") << Fixtures + QStringLiteral("utc.xml") << QByteArray("MINFREEMB=16777216")
+                                                  << "磁盘剩余空间不足";
+    }
+    void limitsStopADownloadOrAnImport()
+    {
+        QFETCH(QString, source);
+        QFETCH(QByteArray, setting);
+        QFETCH(QString, reason);
+        const QString kept = Fixtures + QStringLiteral("offsets.xml");
+        QCOMPARE(run({kept}), QStringLiteral("节目单已更新：2 个频道，3 个节目"));
+        QTemporaryDir programDir;
+        QFile settings(programDir.filePath(QStringLiteral("UserSettings.dat")));
+        QVERIFY(settings.open(QIODevice::WriteOnly));
+        settings.write("[XMLTV]\r\nSOURCE1=" + kept.toUtf8() + "\r\nSOURCE2=" + source.toUtf8() + "\r\n" + setting + "\r\n");
+        settings.close();
+        const QStringList before = QDir(m_dir.filePath(QStringLiteral("cache"))).entryList(QDir::Files);
+
+        const QString outcome = run({source}, false, programDir.path());
+        QVERIFY2(outcome.contains(reason), qPrintable(outcome));
+        QCOMPARE(programmes(), qint64(3));
+        QCOMPARE(QDir(m_dir.filePath(QStringLiteral("cache"))).entryList(QDir::Files), before);
     }
 
     // The user's list rules the guide: its order at the import, and a source taken out of it

@@ -1,4 +1,5 @@
 #include "listings/playlists/PlaylistReader.h"
+#include "listings/playlists/TxtPlaylistParser.h"
 #include "listings/playlists/StreamAddress.h"
 
 #include <QBuffer>
@@ -117,6 +118,8 @@ private slots:
     void toldFromGuides_data();
     void toldFromGuides();
     void headerGuidesAlone();
+    void hostileShapes_data();
+    void hostileShapes();
 };
 
 void TestPlaylistReader::entries_data()
@@ -452,6 +455,69 @@ void TestPlaylistReader::headerGuidesAlone()
     buffer.open(QIODevice::ReadOnly);
     QCOMPARE(PlaylistReader::guideAddresses(buffer), (QStringList{u"http://e/a.xml"_s, u"http://e/b.xml.gz"_s}));
     QVERIFY(buffer.pos() < bytes.size());
+}
+
+
+// Shapes a hostile or careless list takes: each read whole, with what it holds bounded and the
+// excess counted as refused (not kept, so that neither memory nor time grows with its square).
+void TestPlaylistReader::hostileShapes_data()
+{
+    QTest::addColumn<QByteArray>("playlist");
+    QTest::addColumn<int>("channels");
+    QTest::addColumn<int>("streamsOfFirst"); // addresses of the first channel read
+    QTest::addColumn<int>("refused");
+    QTest::addColumn<QString>("reason"); // of the first refusal
+    const int lines = 20000;
+    QByteArray oneNameManyAddresses = "组,#genre#\n", oneNameOneAddress = "组,#genre#\n", oneGroupAll = "组,#genre#\n";
+    for (int i = 0; i < lines; ++i) {
+        oneNameManyAddresses += "A,http://x/" + QByteArray::number(i) + "\n";
+        oneNameOneAddress += "A,http://x/1\n";
+        oneGroupAll += "C" + QByteArray::number(i) + ",http://x/" + QByteArray::number(i) + "\n";
+    }
+    const int limit = int(TxtPlaylistParser::StreamLimit);
+    QTest::newRow("TXT, one name, every line another address")
+        << oneNameManyAddresses << 1 << limit << lines - limit << u"地址超过"_s;
+    QTest::newRow("TXT, one name, one address repeated") << oneNameOneAddress << 1 << 1 << 0 << QString();
+    QTest::newRow("TXT, one group of everything") << oneGroupAll << lines << 1 << 0 << QString();
+
+    // Headers piled up before one address, far past what any stream needs.
+    QByteArray piled = "#EXTM3U\n#EXTINF:-1,Piled\n";
+    for (int i = 0; i < 300; ++i)
+        piled += "#EXTHTTP:{\"X-" + QByteArray::number(i) + "\":\"" + QByteArray(60000, 'v') + "\"}\n";
+    piled += "http://x/piled\n#EXTINF:-1,Next\nhttp://x/next\n";
+    QTest::newRow("M3U, headers piled up") << piled << 1 << 1 << 1 << u"请求头太"_s;
+    QByteArray many = "#EXTM3U\n#EXTINF:-1,Many\n#EXTHTTP:{";
+    for (int i = 0; i <= StreamHeaders::MaxOthers; ++i)
+        many += (i ? "," : "") + QByteArray("\"X-") + QByteArray::number(i) + "\":\"1\"";
+    many += "}\nhttp://x/many\n#EXTINF:-1,Next\nhttp://x/next\n";
+    QTest::newRow("M3U, one header too many") << many << 1 << 1 << 1 << u"请求头太多"_s;
+    QTest::newRow("TXT, headers after the bar too long")
+        << "组,#genre#\nA,http://x/a|User-Agent=" + QByteArray(StreamHeaders::MaxBytes + 1, 'u') + "\nB,http://x/b\n"
+        << 1 << 1 << 1 << u"请求头太长"_s;
+}
+
+void TestPlaylistReader::hostileShapes()
+{
+    QFETCH(QByteArray, playlist);
+    QFETCH(int, channels);
+    QFETCH(int, streamsOfFirst);
+    QFETCH(int, refused);
+    QFETCH(QString, reason);
+    QBuffer buffer;
+    buffer.setData(playlist);
+    buffer.open(QIODevice::ReadOnly);
+    int read = 0, firstStreams = -1;
+    PlaylistReader::Sink sink{[&](PlaylistChannel &&c) {
+                                  if (read++ == 0)
+                                      firstStreams = int(c.streams.size());
+                              }, {}};
+    const PlaylistReader::Result result = PlaylistReader().read(buffer, sink);
+    QVERIFY2(result.ok, qPrintable(result.error));
+    QCOMPARE(read, channels);
+    QCOMPARE(firstStreams, streamsOfFirst);
+    QCOMPARE(result.refused, refused);
+    if (refused)
+        QVERIFY2(result.refusals.first().reason.contains(reason), qPrintable(result.refusals.first().text()));
 }
 
 QTEST_GUILESS_MAIN(TestPlaylistReader)

@@ -144,6 +144,21 @@ int ListingsSources::reminderLeadMinutes() const
     return ok && minutes >= 0 && minutes <= 24 * 60 ? minutes : DefaultReminderLeadMinutes;
 }
 
+ListingsSources::DiskLimits ListingsSources::diskLimits() const
+{
+    const ProfileFile profile(m_programDir, File);
+    DiskLimits limits;
+    auto megabytes = [&](const char *key, qint64 &into) {
+        bool ok = false;
+        const qint64 value = profile.ReadValue(Section, QString::fromLatin1(key), QString()).trimmed().toLongLong(&ok);
+        if (ok && value >= 0 && value <= (qint64(1) << 24))
+            into = value << 20;
+    };
+    megabytes("MAXDOWNLOADMB", limits.maxDownloadBytes);
+    megabytes("MINFREEMB", limits.minFreeBytes);
+    return limits;
+}
+
 bool ListingsSources::isWebAddress(const QString &source)
 {
     return source.startsWith(QStringLiteral("http://"), Qt::CaseInsensitive)

@@ -37,6 +37,16 @@ public:
     int reminderLeadMinutes() const;
     static constexpr int DefaultReminderLeadMinutes = 5;
 
+    // How large one source's download may grow (MAXDOWNLOADMB, megabytes; the default holds a
+    // guide of 2,000,000 programmes) and how much of the disk a download or an import leaves
+    // free at least (MINFREEMB); the defaults when a key is missing or holds no such number.
+    struct DiskLimits
+    {
+        qint64 maxDownloadBytes = 2048ll << 20;
+        qint64 minFreeBytes = 256ll << 20;
+    };
+    DiskLimits diskLimits() const;
+
     // A source as the user gave it, made into one the program keeps: an http(s) address or an
     // absolute local path (a file: URL becomes its path). Empty when it is neither.
     static QString normalised(const QString &text);

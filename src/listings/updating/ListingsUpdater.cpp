@@ -15,6 +15,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QSaveFile>
+#include <QStorageInfo>
 #include <QThread>
 
 #include <sys/resource.h>
@@ -30,6 +31,17 @@ QString megabytes(qint64 bytes)
 QString grouped(qint64 n)
 {
     return QLocale(QLocale::English).toString(n);
+}
+// What the disk has left where a file goes, beyond the floor; false when it would fall below.
+bool leavesFloor(const QString &folder, qint64 adding, qint64 floor)
+{
+    QStorageInfo disk(folder);
+    return !disk.isValid() || disk.bytesAvailable() - adding >= floor;
+}
+
+QString lowDiskText(qint64 floor)
+{
+    return QStringLiteral("磁盘剩余空间不足（要留 %1 MB），已停止；节目单没有改动。请腾出空间后再更新。").arg(floor >> 20);
 }
 } // namespace
 
@@ -157,11 +169,23 @@ void ListingsUpdater::download(const QString &address)
         next();
         return;
     }
+    m_downloaded = 0;
+    m_downloadStopped.clear();
+    m_limits = diskLimits();
     m_reply = m_network->get(request);
     emit progress(QStringLiteral("正在下载节目单……"));
+    connect(m_reply, &QNetworkReply::metaDataChanged, this, [this] {
+        // A length said beforehand that is past the limit stops it before anything is written.
+        const qint64 said = m_reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
+        if (said > m_limits.maxDownloadBytes && m_downloadStopped.isEmpty()) {
+            m_downloadStopped = QStringLiteral("节目单有 %1 MB，超过下载上限 %2 MB，没有下载（上限可在 UserSettings.dat 的 MAXDOWNLOADMB 改设）。")
+                                    .arg(megabytes(said), megabytes(m_limits.maxDownloadBytes));
+            m_reply->abort();
+        }
+    });
     connect(m_reply, &QNetworkReply::readyRead, this, [this] {
         if (m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 200)
-            m_download->write(m_reply->readAll());
+            keepDownloaded(m_reply->readAll());
     });
     connect(m_reply, &QNetworkReply::downloadProgress, this, [this](qint64 received, qint64) {
         emit progress(QStringLiteral("正在下载节目单：已下载 %1 MB").arg(megabytes(received)));
@@ -180,6 +204,14 @@ void ListingsUpdater::download(const QString &address)
             next();
             return;
         }
+        if (status == 200 && m_downloadStopped.isEmpty())
+            keepDownloaded(reply->readAll());
+        if (!m_downloadStopped.isEmpty()) {
+            file->cancelWriting();
+            sourceFailed(address, m_downloadStopped);
+            next();
+            return;
+        }
         if (reply->error() != QNetworkReply::NoError || status != 200) {
             file->cancelWriting();
             const QString why = reply->error() == QNetworkReply::OperationCanceledError
@@ -189,7 +221,6 @@ void ListingsUpdater::download(const QString &address)
             next();
             return;
         }
-        file->write(reply->readAll());
         if (!file->commit()) {
             sourceFailed(address, QStringLiteral("无法保存下载的节目单：%1").arg(file->errorString()));
             next();
@@ -201,13 +232,38 @@ void ListingsUpdater::download(const QString &address)
     });
 }
 
+ListingsSources::DiskLimits ListingsUpdater::diskLimits() const
+{
+    return m_settings.programDir.isEmpty() ? ListingsSources::DiskLimits{} : ListingsSources(m_settings.programDir).diskLimits();
+}
+
+void ListingsUpdater::keepDownloaded(const QByteArray &bytes)
+{
+    if (!m_downloadStopped.isEmpty() || !m_download)
+        return;
+    const ListingsSources::DiskLimits &limits = m_limits;
+    m_downloaded += bytes.size();
+    if (m_downloaded > limits.maxDownloadBytes) {
+        m_downloadStopped = QStringLiteral("节目单超过下载上限 %1 MB，已停止下载（上限可在 UserSettings.dat 的 MAXDOWNLOADMB 改设）。")
+                                .arg(megabytes(limits.maxDownloadBytes));
+    } else if (!leavesFloor(m_settings.cacheDir, bytes.size(), limits.minFreeBytes)) {
+        m_downloadStopped = lowDiskText(limits.minFreeBytes);
+    } else {
+        m_download->write(bytes);
+        return;
+    }
+    if (m_reply)
+        m_reply->abort();
+}
+
 void ListingsUpdater::import(const Job &job)
 {
     const QString storePath = m_settings.storePath;
     const QString programDir = m_settings.programDir;
     const qint64 now = m_settings.now();
     emit progress(QStringLiteral("正在导入节目单……"));
-    inBackground([this, job, storePath, programDir, now] {
+    const qint64 floor = diskLimits().minFreeBytes;
+    inBackground([this, job, storePath, programDir, now, floor] {
         PlaylistImportOutcome outcome;
         ListingsStore store(storePath);
         QFile file(job.file);
@@ -227,8 +283,21 @@ void ListingsUpdater::import(const Job &job)
                 // The user's order, so that the new guide takes its place in it.
                 store.setSourceOrder(sources.list());
             }
+            // The store's folder keeps the floor free: the import stops (and changes nothing) below it.
+            const QString storeFolder = QFileInfo(storePath).absolutePath();
+            bool lowDisk = false;
+            qint64 nextDiskCheck = 0;
+            auto diskHolds = [&](qint64 read) {
+                if (read < nextDiskCheck)
+                    return true;
+                nextDiskCheck = read + (4 << 20);
+                lowDisk = !leavesFloor(storeFolder, 0, floor);
+                return !lowDisk;
+            };
             int lastReported = 0;
-            auto reported = [&](qint64, int programmes) {
+            auto reported = [&](qint64 read, int programmes) {
+                if (!diskHolds(read))
+                    return false;
                 if (programmes - lastReported >= 5000) {
                     lastReported = programmes;
                     QMetaObject::invokeMethod(this, [this, programmes] {
@@ -241,10 +310,12 @@ void ListingsUpdater::import(const Job &job)
             const ChannelNameRules plain;
             if (PlaylistReader::looksLikePlaylist(file.peek(8192)))
                 outcome = importPlaylist(file, store, record, now, rules ? *rules : plain,
-                                         [this](qint64, int) { return !m_cancel.load(); });
+                                         [&](qint64 read, int) { return diskHolds(read) && !m_cancel.load(); });
             else
                 static_cast<ListingsImportOutcome &>(outcome) =
                     importListings(file, store, record, now, reported, rules ? &*rules : nullptr);
+            if (lowDisk && !outcome.ok)
+                outcome.error = lowDiskText(floor);
         }
         QMetaObject::invokeMethod(this, [this, job, outcome] {
             if (job.file != job.source) {

@@ -1,6 +1,8 @@
 #pragma once
 #include "listings/reading/ListingsCounts.h"
 
+#include "listings/updating/ListingsSources.h"
+
 #include <QObject>
 #include <QList>
 #include <QPointer>
@@ -70,12 +72,18 @@ private:
     void finishRun();
     void rebuildSearchIndex();
     QString cacheFile(const QString &address) const;
+    ListingsSources::DiskLimits diskLimits() const;
+    // Writes what came of the download, unless it passes a limit: then it stops, and says why.
+    void keepDownloaded(const QByteArray &bytes);
     void inBackground(std::function<void()> work);
 
     Settings m_settings;
     QNetworkAccessManager *m_network = nullptr;
     QPointer<QNetworkReply> m_reply;
     QSaveFile *m_download = nullptr;
+    qint64 m_downloaded = 0;
+    ListingsSources::DiskLimits m_limits;
+    QString m_downloadStopped; // why the download was cut off, when it was
     QList<QPointer<QThread>> m_workers;
     std::atomic<bool> m_cancel{false};
     bool m_running = false;
