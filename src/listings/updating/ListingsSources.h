@@ -43,7 +43,7 @@ public:
     struct DiskLimits
     {
         qint64 maxDownloadBytes = 2048ll << 20;
-        qint64 minFreeBytes = 256ll << 20;
+        qint64 minFreeBytes = 64ll << 20;
     };
     DiskLimits diskLimits() const;
 
