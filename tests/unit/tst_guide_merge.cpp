@@ -101,6 +101,7 @@ private slots:
     void init()
     {
         QFile::remove(m_dir.filePath("guide.sqlite"));
+        QFile::remove(m_dir.filePath("guide-user.sqlite"));
         m_store = std::make_unique<ListingsStore>(m_dir.filePath("guide.sqlite"));
         QVERIFY(m_store->open());
     }

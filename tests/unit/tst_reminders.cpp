@@ -81,6 +81,7 @@ private slots:
     {
         qputenv("TZ", "Asia/Shanghai");
         QFile::remove(m_dir.file(QStringLiteral("guide.sqlite")));
+        QFile::remove(m_dir.file(QStringLiteral("guide-user.sqlite")));
         QFile::remove(m_dir.file(QStringLiteral("UserSettings.dat")));
         m_now = at(19, 0);
         import(false);
@@ -150,8 +151,9 @@ private slots:
         QVERIFY(guide->reminders()->all().isEmpty());
     }
 
-    // An import holds the guide's file: setting a reminder says so at once instead of waiting.
-    void busyWhileAnImportWrites()
+    // An import holds the guide's file for its whole length: the user's own writes (a reminder,
+    // ☆) are in a file of their own and land at once all the same.
+    void userWritesGoOnWhileAnImportWrites()
     {
         auto guide = openGuide();
         QVERIFY(guide->reminders());
@@ -160,10 +162,15 @@ private slots:
         {
             StoreImport import(importer, QStringLiteral("another"), m_now);
             QVERIFY(import.ok());
-            QCOMPARE(guide->act(OwnAddress::of(RemindAction{QStringLiteral("cctv5.cn"), at(20, 0), QStringLiteral("足球之夜")})),
-                     QStringLiteral("正在更新节目单，请稍后再试。"));
+            QVERIFY(guide->act(OwnAddress::of(RemindAction{QStringLiteral("cctv5.cn"), at(20, 0), QStringLiteral("足球之夜")}))
+                        .startsWith(u"已设提醒"));
+            QVERIFY(!guide->act(OwnAddress::of(FavouriteAction{QStringLiteral("cctv5.cn"), true})).isEmpty());
+            QVERIFY(import.ok()); // the import goes on and commits afterwards
         }
-        QVERIFY(guide->act(OwnAddress::of(RemindAction{QStringLiteral("cctv5.cn"), at(20, 0), QStringLiteral("足球之夜")})).startsWith(u"已设提醒"));
+        ListingsStore reader(m_dir.file(QStringLiteral("guide.sqlite")));
+        QVERIFY(reader.open());
+        QCOMPARE(reader.reminders()->all().size(), 1);
+        QCOMPARE(reader.favourites(), QStringList{QStringLiteral("cctv5.cn")});
     }
 
     // Told once, at the lead time before the start: 5 minutes, or what UserSettings.dat says.

@@ -108,6 +108,7 @@ private slots:
     void init()
     {
         QFile::remove(m_dir.filePath(u"guide.sqlite"_s));
+        QFile::remove(m_dir.filePath(u"guide-user.sqlite"_s));
         m_store = std::make_unique<ListingsStore>(m_dir.filePath(u"guide.sqlite"_s));
         QVERIFY(m_store->open());
         QBuffer file;

@@ -101,6 +101,7 @@ private slots:
     {
         QVERIFY(m_dir.isValid());
         QFile::remove(m_dir.filePath(u"guide.sqlite"_s));
+        QFile::remove(m_dir.filePath(u"guide-user.sqlite"_s));
         m_store = std::make_unique<ListingsStore>(m_dir.filePath(u"guide.sqlite"_s));
         QVERIFY(m_store->open());
         QVERIFY(importGuide(u"http://g/guide.xml"_s, guide(Channels)));

@@ -8,7 +8,9 @@
 #include "listings/store/SearchTokenizer.h"
 #include "listings/store/SqlStatement.h"
 #include "listings/store/StreamMatch.h"
+#include "listings/store/StoreTransaction.h"
 #include "listings/store/StreamTable.h"
+#include "listings/store/UserData.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -48,9 +50,6 @@ CREATE TABLE IF NOT EXISTS channel_key(key TEXT NOT NULL, source INTEGER NOT NUL
 CREATE INDEX IF NOT EXISTS channel_key_key ON channel_key(key);
 CREATE INDEX IF NOT EXISTS channel_key_source ON channel_key(source);
 CREATE INDEX IF NOT EXISTS channel_key_guide ON channel_key(guide_channel, source);
-CREATE TABLE IF NOT EXISTS channel_choice(
-  joined INTEGER NOT NULL, a_source TEXT NOT NULL, a_id TEXT NOT NULL, b_source TEXT NOT NULL, b_id TEXT NOT NULL,
-  UNIQUE(a_source, a_id, b_source, b_id));
 CREATE TABLE IF NOT EXISTS programme(
   id INTEGER PRIMARY KEY, channel TEXT NOT NULL, start INTEGER NOT NULL, stop INTEGER,
   title TEXT NOT NULL, sub_title TEXT, description TEXT, category TEXT, episode_num TEXT, icon TEXT,
@@ -66,17 +65,8 @@ CREATE VIRTUAL TABLE IF NOT EXISTS programme_search USING fts5(title, sub_title,
 INSERT OR REPLACE INTO meta(key, value) VALUES('schema', 2);
 )sql";
 
-// Made where it is missing when the reminders are first used.
-const char *const ReminderSchema = R"sql(
-CREATE TABLE IF NOT EXISTS reminder(
-  id INTEGER PRIMARY KEY, channel TEXT NOT NULL, channel_name TEXT NOT NULL, start INTEGER NOT NULL, stop INTEGER,
-  title TEXT NOT NULL, moved_from INTEGER, alerted INTEGER NOT NULL DEFAULT 0, UNIQUE(channel, start, title));
-)sql";
-
 // Pages and the search index follow this count.
 const char *const GuideChanged = "INSERT INTO meta(key, value) VALUES('guide', 1) ON CONFLICT(key) DO UPDATE SET value = value + 1";
-const char *const AiringsSchema = "CREATE TABLE IF NOT EXISTS favourite(channel TEXT PRIMARY KEY, names TEXT NOT NULL,"
-                                  " position INTEGER NOT NULL);";
 // A title's other airings are read in time order from the index alone, so that a page reads only
 // the index entries it lists. On a
 // large guide it is built in the background with the search index, never when a page opens the
@@ -149,8 +139,16 @@ bool ListingsStore::open(QString *error)
     // A category's genre as the pages show it, for the search's limit.
     const bool genre = sqlite3_create_function(m_db, "orvinta_genre", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
                                                genreFunction, nullptr, nullptr) == SQLITE_OK;
-    if (!genre || !registerSearchTokenizer(m_db) || !exec(Pragmas) || !exec(MapForReading) || !createTables() || !exec(AiringsSchema)
-        || !exec(StreamTable::Schema) || !exec(StreamGroups::Schema) || (!largeGuide() && !exec(AiringsIndex))) {
+    QString userError;
+    if (!genre || !registerSearchTokenizer(m_db) || !exec(Pragmas) || !exec(MapForReading)
+        || !userdata::attach(m_db, m_path, &userError)) {
+        if (error)
+            *error = QStringLiteral("无法打开用户数据文件 %1：%2").arg(userdata::pathFor(m_path), userError.isEmpty() ? lastError() : userError);
+        sqlite3_close_v2(m_db);
+        m_db = nullptr;
+        return false;
+    }
+    if (!createTables() || !exec(StreamTable::Schema) || (!largeGuide() && !exec(AiringsIndex))) {
         if (error)
             *error = QStringLiteral("无法打开节目单数据库 %1：%2").arg(m_path, lastError());
         sqlite3_close_v2(m_db);
@@ -161,27 +159,25 @@ bool ListingsStore::open(QString *error)
     // An index made with another folding would disagree with the plain scan: until it is made
     // again (the updater does so when it finds it out of date), search scans.
     if (generation("fold") != SearchFoldVersion) {
-        const QByteArray sql = "BEGIN IMMEDIATE; DELETE FROM meta WHERE key = 'search';"
+        const QByteArray sql = "DELETE FROM meta WHERE key = 'search';"
                                " INSERT OR REPLACE INTO meta(key, value) VALUES('fold', "
-            + QByteArray::number(SearchFoldVersion) + "); COMMIT;";
-        if (!exec(sql.constData()))
-            exec("ROLLBACK");
+            + QByteArray::number(SearchFoldVersion) + ");";
+        StoreTransaction fold(m_db, StoreTransaction::File::Guide);
+        if (fold && exec(sql.constData()))
+            fold.commit();
     }
     return true;
 }
 
 bool ListingsStore::createTables()
 {
-    if (!exec("BEGIN IMMEDIATE"))
+    StoreTransaction tables(m_db, StoreTransaction::File::Guide);
+    if (!tables)
         return false;
     const qint64 version = generation("schema");
     const bool older = version != SchemaVersion
-        && (version != 0 || sqlite3_table_column_metadata(m_db, nullptr, "programme", "id", nullptr, nullptr, nullptr, nullptr, nullptr) == SQLITE_OK);
-    if ((older && !exec(OldTables)) || !exec(Schema) || !exec("COMMIT")) {
-        exec("ROLLBACK");
-        return false;
-    }
-    return true;
+        && (version != 0 || sqlite3_table_column_metadata(m_db, "main", "programme", "id", nullptr, nullptr, nullptr, nullptr, nullptr) == SQLITE_OK);
+    return (!older || exec(OldTables)) && exec(Schema) && tables.commit();
 }
 
 bool ListingsStore::saveImported(qint64 sourceId, const Source &record, qint64 programmes) const
@@ -234,7 +230,8 @@ bool ListingsStore::rebuildSearchIndex(const std::function<bool()> &stop)
 {
     if (!m_db || !exec(NoMapping))
         return false;
-    if (!exec("BEGIN IMMEDIATE")) {
+    StoreTransaction rebuild(m_db, StoreTransaction::File::Guide);
+    if (!rebuild) {
         exec(MapForReading);
         return false;
     }
@@ -254,11 +251,10 @@ bool ListingsStore::rebuildSearchIndex(const std::function<bool()> &stop)
                          " JOIN programme p ON p.id = o.programme ORDER BY o.rank;"
                          "INSERT OR REPLACE INTO meta(key, value)"
                          " VALUES('search', (SELECT coalesce(max(value), 0) FROM meta WHERE key = 'guide'));")
-        && exec("COMMIT");
+        && rebuild.commit();
     sqlite3_progress_handler(m_db, 0, nullptr, nullptr);
+    rebuild.rollback();
     exec(MapForReading);
-    if (!ok)
-        exec("ROLLBACK");
     return ok;
 }
 
@@ -491,7 +487,7 @@ QList<ListingsStore::NowAndNext> ListingsStore::nowAndNext(qint64 now) const
 
 ReminderTable *ListingsStore::reminders()
 {
-    if (!m_reminders && m_db && exec(ReminderSchema))
+    if (!m_reminders && m_db)
         m_reminders.reset(new ReminderTable(m_db));
     return m_reminders.get();
 }
@@ -500,7 +496,8 @@ ReminderTable *ListingsStore::reminders()
 
 bool ListingsStore::setSourceOrder(const QStringList &addresses)
 {
-    if (!m_db || !exec("BEGIN IMMEDIATE"))
+    StoreTransaction order(m_db, StoreTransaction::File::Guide);
+    if (!order)
         return false;
     GuideMerge merge(m_db, nullptr);
     QSet<QString> touched;
@@ -534,10 +531,7 @@ bool ListingsStore::setSourceOrder(const QStringList &addresses)
     }
     if (ok && reordered)
         touched.unite(merge.sharedChannels());
-    ok = ok && merge.settle(touched) && StreamMatch::rematch(m_db) && exec(GuideChanged) && exec("COMMIT");
-    if (!ok)
-        exec("ROLLBACK");
-    return ok;
+    return ok && merge.settle(touched) && StreamMatch::rematch(m_db) && exec(GuideChanged) && order.commit();
 }
 
 QHash<QString, QList<ListingsStore::Feed>> ListingsStore::feeds() const
@@ -554,7 +548,10 @@ bool ListingsStore::joinChannels(const QString &channel, const QString &other)
 {
     const QHash<QString, QList<Feed>> all = feeds();
     const QList<Feed> one = all.value(channel), two = all.value(other);
-    if (channel == other || one.isEmpty() || two.isEmpty() || !exec("BEGIN IMMEDIATE"))
+    if (channel == other || one.isEmpty() || two.isEmpty())
+        return false;
+    StoreTransaction join(m_db, StoreTransaction::File::Guide);
+    if (!join)
         return false;
     GuideMerge merge(m_db, nullptr);
     // Kept between the two highest sources' channels; the re-import of either finds the other.
@@ -588,16 +585,16 @@ bool ListingsStore::joinChannels(const QString &channel, const QString &other)
         move.bindAt(2, other);
         ok = move.execute();
     }
-    ok = ok && merge.settle({channel, other}) && StreamMatch::rematch(m_db) && exec(GuideChanged) && exec("COMMIT");
-    if (!ok)
-        exec("ROLLBACK");
-    return ok;
+    return ok && merge.settle({channel, other}) && StreamMatch::rematch(m_db) && exec(GuideChanged) && join.commit();
 }
 
 bool ListingsStore::splitChannel(const QString &channel, const Feed &feed)
 {
     const QList<Feed> members = feeds().value(channel);
-    if (members.size() < 2 || !exec("BEGIN IMMEDIATE"))
+    if (members.size() < 2)
+        return false;
+    StoreTransaction split(m_db, StoreTransaction::File::Guide);
+    if (!split)
         return false;
     GuideMerge merge(m_db, nullptr);
     Statement sourceId(prepare("SELECT id FROM source WHERE address = ?1"));
@@ -628,10 +625,7 @@ bool ListingsStore::splitChannel(const QString &channel, const Feed &feed)
         const QString own = merge.freshChannel(source, feed.id);
         ok = merge.ok() && merge.moveChannel(source, feed.id, own) && merge.settle({channel, own});
     }
-    ok = ok && member && StreamMatch::rematch(m_db) && exec(GuideChanged) && exec("COMMIT");
-    if (!ok)
-        exec("ROLLBACK");
-    return ok;
+    return ok && member && StreamMatch::rematch(m_db) && exec(GuideChanged) && split.commit();
 }
 
 std::optional<ListingsStore::Programme> ListingsStore::programmeAt(const QString &channel, qint64 start) const
@@ -749,7 +743,8 @@ bool ListingsStore::moveFavourite(const QString &channel, int by)
     if (at < 0 || to < 0 || to >= order.size())
         return false;
     order.swapItemsAt(at, to);
-    if (!exec("BEGIN IMMEDIATE"))
+    StoreTransaction move(m_db, StoreTransaction::File::User);
+    if (!move)
         return false;
     // Written again under the ids of now: rows kept under an old id go, their channels stay.
     QList<Channel> listed;
@@ -778,10 +773,8 @@ bool ListingsStore::moveFavourite(const QString &channel, int by)
         insert.bindAt(1, listed[i].id);
         insert.bindAt(2, listed[i].names.join(u'\n'));
         insert.bindAt(3, qint64(i + 1));
-        if (!insert.execute()) {
-            exec("ROLLBACK");
+        if (!insert.execute())
             return false;
-        }
     }
-    return exec("COMMIT");
+    return move.commit();
 }

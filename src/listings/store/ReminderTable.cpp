@@ -2,6 +2,7 @@
 
 #include "listings/store/ListingsStore.h"
 #include "listings/store/SqlStatement.h"
+#include "listings/store/StoreTransaction.h"
 
 namespace {
 
@@ -121,11 +122,10 @@ QList<Reminder> ReminderTable::followGuide(qint64 now)
 {
     QList<Reminder> moved;
     const BriefWait wait(m_db);
-    if (sqlite3_exec(m_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) {
-        m_busy = true;
+    StoreTransaction follow(m_db, StoreTransaction::File::User);
+    m_busy = follow.wasBusy();
+    if (!follow)
         return moved;
-    }
-    m_busy = false;
     SqlStatement forget(m_db, "DELETE FROM reminder WHERE coalesce(stop, start) < ?");
     forget.bindAt(1, now - 7 * Day);
     forget.execute();
@@ -133,10 +133,8 @@ QList<Reminder> ReminderTable::followGuide(qint64 now)
     SqlStatement nearest(m_db, "SELECT start, stop FROM programme WHERE channel = ? AND title = ? AND start BETWEEN ? AND ? "
                                "ORDER BY abs(start - ?) LIMIT 1");
     SqlStatement update(m_db, "UPDATE OR IGNORE reminder SET start = ?, stop = ?, moved_from = coalesce(moved_from, ?) WHERE id = ?");
-    if (!same || !nearest || !update) {
-        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+    if (!same || !nearest || !update)
         return moved;
-    }
     for (Reminder r : all(true)) {
         same.reset();
         same.bindAt(1, r.channel);
@@ -163,9 +161,5 @@ QList<Reminder> ReminderTable::followGuide(qint64 now)
         if (update.execute() && update.changes() == 1)
             moved << r;
     }
-    if (sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
-        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
-        return {};
-    }
-    return moved;
+    return follow.commit() ? moved : QList<Reminder>();
 }

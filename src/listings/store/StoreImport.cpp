@@ -17,8 +17,10 @@ StoreImport::StoreImport(ListingsStore &store, const QString &source, qint64 now
     // cache every insert read its pages back from the log through the kernel. A larger cache
     // for the import's length only, within the memory an import may add; the file unmapped.
     if (!store.m_db || !store.exec("PRAGMA wal_autocheckpoint = 0")
-        || !store.exec("PRAGMA cache_size = -24576") || !store.exec(ListingsStore::NoMapping)
-        || !store.exec("BEGIN IMMEDIATE"))
+        || !store.exec("PRAGMA cache_size = -24576") || !store.exec(ListingsStore::NoMapping))
+        return;
+    m_transaction.emplace(store.m_db, StoreTransaction::File::Guide);
+    if (!*m_transaction)
         return;
     // Rows name their source by its number; a new source comes last in the order until the
     // user's order is set.
@@ -45,8 +47,7 @@ StoreImport::StoreImport(ListingsStore &store, const QString &source, qint64 now
 StoreImport::~StoreImport()
 {
     m_programme.reset();
-    if (!m_done && m_store.m_db && !sqlite3_get_autocommit(m_store.m_db))
-        m_store.exec("ROLLBACK");
+    m_transaction.reset(); // rolled back unless committed
     if (m_store.m_db)
         m_store.exec("PRAGMA wal_autocheckpoint = 1000; PRAGMA cache_size = -2000; PRAGMA shrink_memory")
             && m_store.exec(ListingsStore::MapForReading);
@@ -141,7 +142,7 @@ bool StoreImport::commit(const ListingsStore::Source &record)
         return false;
     if (!m_store.exec("INSERT INTO meta(key, value) VALUES('guide', 1)"
                       " ON CONFLICT(key) DO UPDATE SET value = value + 1")
-        || !m_store.exec("COMMIT"))
+        || !m_transaction->commit())
         return false;
     m_done = true;
     return true;

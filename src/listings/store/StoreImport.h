@@ -8,6 +8,8 @@
 #include <QSet>
 #include <QStringEncoder>
 
+#include "listings/store/StoreTransaction.h"
+
 #include <optional>
 
 // One source's guide replaced in the store as one transaction: readers see the old one until
@@ -55,5 +57,6 @@ private:
     bool m_coverExact = false;
     QSet<QString> m_begun;
     QSet<QString> m_inexact;
+    std::optional<StoreTransaction> m_transaction;
     std::optional<SqlStatement> m_programme;
 };

@@ -4,11 +4,6 @@
 
 #include <QSet>
 
-const char *const StreamGroups::Schema = R"sql(
-CREATE TABLE IF NOT EXISTS stream_group(
-  source TEXT NOT NULL, grp TEXT NOT NULL, radio INTEGER NOT NULL, PRIMARY KEY(source, grp));
-)sql";
-
 namespace {
 // An entry's radio as the user's mark of its group makes it.
 #define RADIO "coalesce((SELECT m.radio FROM stream_group m WHERE m.source = s.address AND m.grp = sc.grp), sc.radio)"

@@ -14,7 +14,6 @@ struct sqlite3;
 class StreamGroups
 {
 public:
-    static const char *const Schema;
 
     explicit StreamGroups(sqlite3 *db) : m_db(db) {}
 

@@ -6,7 +6,10 @@
 StreamImport::StreamImport(ListingsStore &store, const QString &source, const ChannelNameRules &rules)
     : m_store(store), m_rules(rules)
 {
-    if (!store.m_db || !store.exec("BEGIN IMMEDIATE"))
+    if (!store.m_db)
+        return;
+    m_transaction.emplace(store.m_db, StoreTransaction::File::Guide);
+    if (!*m_transaction)
         return;
     SqlStatement addSource(store.prepare("INSERT OR IGNORE INTO source(address, rank)"
                                          " VALUES(?1, (SELECT coalesce(max(rank) + 1, 0) FROM source))"));
@@ -33,8 +36,8 @@ StreamImport::StreamImport(ListingsStore &store, const QString &source, const Ch
 StreamImport::~StreamImport()
 {
     m_insert.reset();
-    if (!m_done && m_store.m_db && !sqlite3_get_autocommit(m_store.m_db))
-        m_store.exec("ROLLBACK");
+    m_match.reset();
+    m_transaction.reset(); // rolled back unless committed
 }
 
 void StreamImport::add(const PlaylistChannel &c)
@@ -71,7 +74,7 @@ bool StreamImport::commit(const ListingsStore::Source &record)
     if (!m_ok)
         return false;
     // The search index holds programmes alone: a playlist leaves it as it is.
-    if (!m_store.saveImported(m_sourceId, record, 0) || !StreamMatch::giveLogos(m_store.m_db) || !m_store.exec("COMMIT"))
+    if (!m_store.saveImported(m_sourceId, record, 0) || !StreamMatch::giveLogos(m_store.m_db) || !m_transaction->commit())
         return false;
     m_done = true;
     return true;

@@ -4,6 +4,8 @@
 #include "listings/store/SqlStatement.h"
 #include "listings/store/StreamMatch.h"
 
+#include "listings/store/StoreTransaction.h"
+
 #include <optional>
 
 class ChannelNameRules;
@@ -30,6 +32,7 @@ private:
     int m_position = 0;
     bool m_ok = false;
     bool m_done = false;
+    std::optional<StoreTransaction> m_transaction;
     std::optional<SqlStatement> m_insert;
     std::optional<StreamMatch> m_match;
 };

@@ -1,6 +1,7 @@
 #include "listings/store/StreamTable.h"
 
 #include "listings/store/SqlStatement.h"
+#include "listings/store/StoreTransaction.h"
 #include "listings/store/StreamMatch.h"
 
 #include <QJsonArray>
@@ -15,8 +16,6 @@ CREATE TABLE IF NOT EXISTS stream_channel(
   name_key TEXT NOT NULL, tvg_name_key TEXT NOT NULL, guide_channel TEXT);
 CREATE INDEX IF NOT EXISTS stream_channel_source ON stream_channel(source, position);
 CREATE INDEX IF NOT EXISTS stream_channel_guide ON stream_channel(guide_channel);
-CREATE TABLE IF NOT EXISTS stream_choice(
-  source TEXT NOT NULL, name TEXT NOT NULL, tvg_id TEXT NOT NULL, guide_channel TEXT NOT NULL, PRIMARY KEY(source, name, tvg_id));
 )sql";
 
 namespace {
@@ -125,7 +124,9 @@ bool StreamTable::choose(const QString &source, const QString &name, const QStri
         if (!known.nextRow())
             return false;
     }
-    if (sqlite3_exec(m_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
+    // The user's choice, and the guide's entries that follow it: the guide's file too.
+    StoreTransaction choice(m_db, StoreTransaction::File::Guide);
+    if (!choice)
         return false;
     SqlStatement put(m_db, "INSERT OR REPLACE INTO stream_choice(source, name, tvg_id, guide_channel) VALUES(?1, ?2, ?3, ?4)");
     bool ok = bool(put);
@@ -136,10 +137,7 @@ bool StreamTable::choose(const QString &source, const QString &name, const QStri
         put.bindAt(4, guideChannel);
         ok = put.execute();
     }
-    ok = ok && StreamMatch::rematch(m_db) && sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
-    if (!ok)
-        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
-    return ok;
+    return ok && StreamMatch::rematch(m_db) && choice.commit();
 }
 
 QByteArray StreamTable::streamsText(const QList<PlaylistStream> &streams)
