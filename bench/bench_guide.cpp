@@ -120,6 +120,9 @@ int main(int argc, char *argv[])
         ListingsPages uiPages(ListingsPages::Context{[&uiStore] { return &uiStore; }, [day] { return day; }, [now] { return now; }});
         int ticks = 0;
         qint64 slowestUiPage = 0;
+        bool favourite = false;
+        int userWrites = 0;
+        qint64 slowestUserWrite = 0;
         QElapsedTimer clock;
         qint64 lastTick = 0, largestGap = 0;
         ThreadTimes lastTimes = threadTimes(), largestGapTimes;
@@ -134,6 +137,19 @@ int main(int argc, char *argv[])
             }
             lastTick = t;
             lastTimes = times;
+            // The user's own writes go on meanwhile: ☆ on a channel and off again, twice a second
+            // (refused while the guide has no such channel yet, in the first import).
+            if (ticks % 50 == 25) {
+                QElapsedTimer write;
+                write.start();
+                const bool done = uiStore.setFavourite(QStringLiteral("ch0.tv.cn"), !favourite);
+                const qint64 took = write.nsecsElapsed();
+                if (done) {
+                    favourite = !favourite;
+                    ++userWrites;
+                    slowestUserWrite = std::max(slowestUserWrite, took);
+                }
+            }
             if (++ticks % 10 == 0) {
                 QElapsedTimer page;
                 page.start();
@@ -158,6 +174,8 @@ int main(int argc, char *argv[])
         out[QStringLiteral("ui_largest_gap_ran_ms")] = double(largestGapTimes.ran) / 1000;
         out[QStringLiteral("ui_largest_gap_waited_ms")] = double(largestGapTimes.waited) / 1000;
         out[QStringLiteral("import_added_peak_mib")] = double(peakKiB() - before) / 1024.0;
+        out[QStringLiteral("user_writes")] = userWrites;
+        out[QStringLiteral("user_write_worst_ms")] = double(slowestUserWrite) / 1e6;
     }
 
     ListingsStore store(storePath);

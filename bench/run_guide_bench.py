@@ -100,6 +100,8 @@ def main():
         "≤ 3.0 × floor of both", f"{merged['ratio']:.2f}")
     row(f"floor: zcat \\| xmllint --stream, both files (ms)", f"{merged['floor_ms']:.0f}")
     row(f"peak resident memory added by both imports, {n} (MiB)", f"{merged['import_added_peak_mib']:.1f}", "≤ 64 MiB")
+    row(f"the user's ☆ during the second import and the index's build, {n} (ms, slowest of {merged['user_writes']:.0f})",
+        f"{merged['user_write_worst_ms']:.1f}", "≤ 100 ms")
     row(f"a channel's day page, merged guide of {n} (ms, median; slowest)",
         f"{merged['day_page_ms']:.2f}; {merged['day_page_worst_ms']:.2f}", "≤ 5 ms")
     row(f"现在播出, merged guide of {n} (ms, slowest of 5)", f"{merged['now_page_ms']:.1f}", "≤ 50 ms")
