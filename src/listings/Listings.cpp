@@ -45,9 +45,13 @@ Listings::Listings(Settings settings, QObject *parent)
         // The channels' logos follow the new guide, fetched in the background.
         if (ListingsStore *guide = imported ? store() : nullptr)
             m_logos.guideChanged(*guide);
+        applyLaterEdits();
     });
     // The search index's build holds the file; what could not follow then follows after it.
-    connect(&m_updater, &ListingsUpdater::searchIndexReady, this, &Listings::followMovedProgrammes);
+    connect(&m_updater, &ListingsUpdater::searchIndexReady, this, [this] {
+        followMovedProgrammes();
+        applyLaterEdits();
+    });
 }
 
 Listings::~Listings() = default;
@@ -149,6 +153,14 @@ std::optional<qint64> Listings::nowPageExpiry()
     return guide ? ::nowPageExpiry(guide->nowAndNext(m_settings.now())) : std::nullopt;
 }
 
+void Listings::applyLaterEdits()
+{
+    // Each made again; one that must still wait is kept again.
+    const QList<QUrl> edits = std::exchange(m_laterEdits, {});
+    for (const QUrl &edit : edits)
+        act(edit);
+}
+
 ReminderTable *Listings::reminders()
 {
     ListingsStore *guide = store();
@@ -170,10 +182,15 @@ QString Listings::act(const QUrl &url)
     ListingsStore *guide = store();
     if (!guide)
         return reminder ? QStringLiteral("无法设提醒：节目单数据库打不开。") : QStringLiteral("节目单数据库打不开。");
-    // The user's joins and splits: the search index follows the channels' new programmes.
-    auto regrouped = [this](bool done, const QString &yes, const QString &no) {
-        if (!done)
+    // The user's joins and splits: the search index follows the channels' new programmes. While
+    // an import holds the guide, the choice is kept and the guide follows it after the import.
+    auto regrouped = [this, &url](GuideEdit edit, const QString &yes, const QString &no) {
+        if (edit == GuideEdit::Failed)
             return no;
+        if (edit == GuideEdit::Later) {
+            m_laterEdits.append(url);
+            return QStringLiteral("已记下，节目单更新完后生效。");
+        }
         m_updater.applySourceList(m_sources.list());
         return yes;
     };
@@ -214,8 +231,13 @@ QString Listings::act(const QUrl &url)
             [&](const ReplayAction &a) { return replay(a); },
             [&](const MatchStreamAction &a) {
                 StreamTable *streams = guide->streams();
-                if (!streams || !streams->choose(a.source, a.name, a.tvgId, a.channel))
+                const GuideEdit edit = streams ? streams->choose(a.source, a.name, a.tvgId, a.channel) : GuideEdit::Failed;
+                if (edit == GuideEdit::Failed)
                     return QStringLiteral("无法改动“%1”的匹配。").arg(a.name);
+                if (edit == GuideEdit::Later) {
+                    m_laterEdits.append(url);
+                    return QStringLiteral("已记下“%1”的匹配，节目单更新完后生效。").arg(a.name);
+                }
                 if (a.channel.isEmpty())
                     return QStringLiteral("“%1”不再匹配节目单的频道。").arg(a.name);
                 const std::optional<ListingsStore::Channel> channel = guide->channel(a.channel);

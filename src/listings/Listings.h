@@ -75,6 +75,8 @@ public:
 private:
     ListingsStore *store();
     void followMovedProgrammes();
+    // The user's edits of the guide that an import kept waiting, made now.
+    void applyLaterEdits();
     QString watch(const WatchAction &action);
     QString replay(const ReplayAction &action);
 
@@ -86,6 +88,7 @@ private:
     ChannelLogos m_logos;
     ListingsPages m_pages;
     ListingsUpdater m_updater;
+    QList<QUrl> m_laterEdits;
     ReminderAlarm m_alarm;
     QHash<QString, QString> m_stationChannels; // station page → guide channel, as the panel met them
     QHash<QString, int> m_lastSource; // guide channel → the address (from 1) 观看 last played

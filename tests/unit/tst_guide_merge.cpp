@@ -4,6 +4,7 @@
 #include "listings/pages/ListingsPages.h"
 #include "listings/pages/OwnAddress.h"
 #include "listings/store/ListingsStore.h"
+#include "listings/store/StoreImport.h"
 #include "listings/store/ReminderTable.h"
 #include "listings/updating/ListingsImport.h"
 
@@ -228,8 +229,8 @@ private slots:
         QVERIFY(import("d", guide("cctv-1", "CCTV-1", 0, 12, "D")));
         QVERIFY(m_store->setSourceOrder({"a", "b", "c", "d"}));
         QCOMPARE(m_store->channelCount(), 3);
-        QVERIFY(m_store->joinChannels("dragon", "dfws"));
-        QVERIFY(m_store->splitChannel("cctv1", {"d", "cctv-1", {}}));
+        QCOMPARE(m_store->joinChannels("dragon", "dfws"), GuideEdit::Done);
+        QCOMPARE(m_store->splitChannel("cctv1", {"d", "cctv-1", {}}), GuideEdit::Done);
         for (int round = 0; round < 2; ++round) {
             QCOMPARE(m_store->channelCount(), 3);
             QCOMPARE(day("dragon"), hours("A", 0, 6) + hours("B", 6, 12));
@@ -249,6 +250,33 @@ private slots:
         QVERIFY(!feeds.contains("dfws"));
     }
 
+    // While an import holds the guide's file, a join and a split are kept in the user's file at
+    // once and say so; the guide follows when the same edit comes again after the import.
+    void editsDuringAnImportFollowAfterIt()
+    {
+        QVERIFY(import("a", guide("dragon", "Dragon TV", 0, 6, "A")));
+        QVERIFY(import("b", guide("dfws", "东方卫视", 0, 12, "B")));
+        QVERIFY(m_store->setSourceOrder({"a", "b"}));
+        ListingsStore importer(m_dir.filePath("guide.sqlite"));
+        QVERIFY(importer.open());
+        {
+            StoreImport holding(importer, QStringLiteral("c"), Midnight);
+            QVERIFY(holding.ok());
+            QCOMPARE(m_store->joinChannels("dragon", "dfws"), GuideEdit::Later);
+            QCOMPARE(m_store->channelCount(), 2);
+        }
+        QCOMPARE(m_store->joinChannels("dragon", "dfws"), GuideEdit::Done);
+        QCOMPARE(m_store->channelCount(), 1);
+        {
+            StoreImport holding(importer, QStringLiteral("c"), Midnight);
+            QVERIFY(holding.ok());
+            QCOMPARE(m_store->splitChannel("dragon", {"b", "dfws", {}}), GuideEdit::Later);
+        }
+        // The choice was kept: the next import of either file splits them even before the edit comes again.
+        QVERIFY(import("b", guide("dfws", "东方卫视", 0, 12, "B")));
+        QCOMPARE(m_store->channelCount(), 2);
+    }
+
     // Two channels of one file the user joined stay one through the file's next imports, and
     // once split stay two, whichever of them the file lists first.
     void joinWithinOneSource_data()
@@ -266,10 +294,10 @@ private slots:
         const QByteArray dragon = guide("dragon", "Dragon TV", 0, 6, "A"), east = guide("dfws", "东方卫视", 6, 12, "B");
         QVERIFY(import("a", interleaved(dragon, east)));
         QCOMPARE(m_store->channelCount(), 2);
-        QVERIFY(m_store->joinChannels("dragon", "dfws"));
+        QCOMPARE(m_store->joinChannels("dragon", "dfws"), GuideEdit::Done);
         QCOMPARE(day(onlyChannel()), hours("A", 0, 6) + hours("B", 6, 12));
         if (split)
-            QVERIFY(m_store->splitChannel("dragon", {"a", "dfws", {}}));
+            QCOMPARE(m_store->splitChannel("dragon", {"a", "dfws", {}}), GuideEdit::Done);
         for (int round = 0; round < 2; ++round) {
             QVERIFY(import("a", swapped ? interleaved(east, dragon) : interleaved(dragon, east)));
             if (split) {

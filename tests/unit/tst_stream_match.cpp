@@ -4,6 +4,7 @@
 #include "listings/names/ChannelNameRules.h"
 #include "listings/pages/OwnAddress.h"
 #include "listings/store/ListingsStore.h"
+#include "listings/store/StoreImport.h"
 #include "listings/store/StreamTable.h"
 #include "listings/updating/ListingsImport.h"
 #include "listings/updating/PlaylistImport.h"
@@ -111,6 +112,7 @@ private slots:
     void matching_data();
     void matching();
     void userChoiceKept();
+    void choiceDuringAnImportFollowsAfterIt();
     void guideAfterPlaylist();
     void streamsKeepTheirHeaders();
     void sourceRemoved();
@@ -159,9 +161,9 @@ void TestStreamMatch::userChoiceKept()
     QVERIFY(importPlaylist(u"http://p/a.m3u"_s, list).ok);
     StreamTable &streams = *m_store->streams();
     // The rules' match undone, and an unmatched channel given one.
-    QVERIFY(streams.choose(u"http://p/a.m3u"_s, u"CCTV1"_s, {}, {}));
-    QVERIFY(streams.choose(u"http://p/a.m3u"_s, u"东方卫视"_s, {}, u"hunan"_s));
-    QVERIFY(!streams.choose(u"http://p/a.m3u"_s, u"东方卫视"_s, {}, u"no-such-channel"_s));
+    QCOMPARE(streams.choose(u"http://p/a.m3u"_s, u"CCTV1"_s, {}, {}), GuideEdit::Done);
+    QCOMPARE(streams.choose(u"http://p/a.m3u"_s, u"东方卫视"_s, {}, u"hunan"_s), GuideEdit::Done);
+    QCOMPARE(streams.choose(u"http://p/a.m3u"_s, u"东方卫视"_s, {}, u"no-such-channel"_s), GuideEdit::Failed);
     const QHash<QString, QString> chosen{{u"CCTV1"_s, QString()}, {u"东方卫视"_s, u"hunan"_s}};
     QCOMPARE(matches(), chosen);
     // Across the playlist's and the guide's re-imports.
@@ -235,6 +237,30 @@ void TestStreamMatch::acting_data()
         << QStringList{u"orvinta:replay?channel=cctv1.cn&start="_s + at8} << QStringList{} << u"无法回看"_s;
     QTest::newRow("watch a channel no playlist plays")
         << QStringList{u"orvinta:watch?channel=cctv10"_s} << QStringList{} << u"没有这个频道的播放地址。"_s;
+}
+
+// 改匹配 while an import holds the guide's file: kept at once and said so; once the update is
+// over, the entries follow it.
+void TestStreamMatch::choiceDuringAnImportFollowsAfterIt()
+{
+    QVERIFY(importPlaylist(u"http://p/a.m3u"_s, u"#EXTM3U\n#EXTINF:-1,东方卫视\nhttp://s/2\n"_s).ok);
+    m_store.reset();
+    Listings listings(Listings::Settings{m_dir.path(), m_dir.filePath(u"guide.sqlite"_s), m_dir.path(),
+                                         [] { return Midnight; }, [] { return Day; }, {}, nullptr});
+    const QUrl match = OwnAddress::of(MatchStreamAction{u"http://p/a.m3u"_s, u"东方卫视"_s, {}, u"hunan"_s});
+    ListingsStore importer(m_dir.filePath(u"guide.sqlite"_s));
+    QVERIFY(importer.open());
+    {
+        StoreImport holding(importer, u"http://g/other.xml"_s, Midnight);
+        QVERIFY(holding.ok());
+        const QString said = listings.act(match);
+        QVERIFY2(said.contains(u"节目单更新完后生效"_s), qPrintable(said));
+    }
+    ListingsStore reader(m_dir.filePath(u"guide.sqlite"_s));
+    QVERIFY(reader.open());
+    QVERIFY(reader.streams()->entry(u"http://p/a.m3u"_s, u"东方卫视"_s, {})->guideChannel.isEmpty());
+    emit listings.updater().finished(QString(), false);
+    QCOMPARE(reader.streams()->entry(u"http://p/a.m3u"_s, u"东方卫视"_s, {})->guideChannel, u"hunan"_s);
 }
 
 void TestStreamMatch::acting()

@@ -18,6 +18,7 @@
 #include <QJsonDocument>
 #include <QSet>
 
+#include <algorithm>
 #include <tuple>
 
 namespace {
@@ -171,6 +172,9 @@ bool ListingsStore::open(QString *error)
 
 bool ListingsStore::createTables()
 {
+    // A file of this layout has them all: opened while an import writes, it waits for nothing.
+    if (generation("schema") == SchemaVersion)
+        return true;
     StoreTransaction tables(m_db, StoreTransaction::File::Guide);
     if (!tables)
         return false;
@@ -544,36 +548,52 @@ QHash<QString, QList<ListingsStore::Feed>> ListingsStore::feeds() const
     return all;
 }
 
-bool ListingsStore::joinChannels(const QString &channel, const QString &other)
+namespace {
+const char *const ForgetChoice = "DELETE FROM channel_choice WHERE (a_source = ?1 AND a_id = ?2 AND b_source = ?3 AND b_id = ?4)"
+                                 " OR (a_source = ?3 AND a_id = ?4 AND b_source = ?1 AND b_id = ?2)";
+const char *const KeepChoice = "INSERT INTO channel_choice(joined, a_source, a_id, b_source, b_id) VALUES(?5, ?1, ?2, ?3, ?4)";
+
+// Forgets the user's choice between two sources' channels, and keeps a new one when asked.
+bool rechoose(const ListingsStore::Feed &a, const ListingsStore::Feed &b, std::optional<bool> joined, SqlStatement &forget,
+              SqlStatement &choose)
+{
+    for (SqlStatement *s : {&forget, &choose}) {
+        s->bindAt(1, a.source);
+        s->bindAt(2, a.id);
+        s->bindAt(3, b.source);
+        s->bindAt(4, b.id);
+    }
+    if (!forget.execute())
+        return false;
+    if (!joined)
+        return true;
+    choose.bindAt(5, qint64(*joined));
+    return choose.execute();
+}
+} // namespace
+
+GuideEdit ListingsStore::joinChannels(const QString &channel, const QString &other)
 {
     const QHash<QString, QList<Feed>> all = feeds();
     const QList<Feed> one = all.value(channel), two = all.value(other);
     if (channel == other || one.isEmpty() || two.isEmpty())
-        return false;
-    StoreTransaction join(m_db, StoreTransaction::File::Guide);
-    if (!join)
-        return false;
-    GuideMerge merge(m_db, nullptr);
-    // Kept between the two highest sources' channels; the re-import of either finds the other.
-    Statement forget(prepare("DELETE FROM channel_choice WHERE (a_source = ?1 AND a_id = ?2 AND b_source = ?3 AND b_id = ?4)"
-                             " OR (a_source = ?3 AND a_id = ?4 AND b_source = ?1 AND b_id = ?2)"));
-    Statement choose(prepare("INSERT INTO channel_choice(joined, a_source, a_id, b_source, b_id) VALUES(1, ?1, ?2, ?3, ?4)"));
-    bool ok = forget && choose;
-    for (const Feed &a : one)
-        for (const Feed &b : two) {
-            forget.bindAt(1, a.source);
-            forget.bindAt(2, a.id);
-            forget.bindAt(3, b.source);
-            forget.bindAt(4, b.id);
-            ok = ok && forget.execute();
-        }
-    for (Statement *s : {&choose}) {
-        s->bindAt(1, one[0].source);
-        s->bindAt(2, one[0].id);
-        s->bindAt(3, two[0].source);
-        s->bindAt(4, two[0].id);
+        return GuideEdit::Failed;
+    {
+        // Kept between the two highest sources' channels; the re-import of either finds the other.
+        StoreTransaction choice(m_db, StoreTransaction::File::User);
+        Statement forget(prepare(ForgetChoice)), choose(prepare(KeepChoice));
+        bool ok = choice && forget && choose;
+        for (const Feed &a : one)
+            for (const Feed &b : two)
+                ok = ok && rechoose(a, b, std::nullopt, forget, choose);
+        if (!ok || !rechoose(one[0], two[0], true, forget, choose) || !choice.commit())
+            return GuideEdit::Failed;
     }
-    ok = ok && choose.execute();
+    StoreTransaction join(m_db, StoreTransaction::File::Guide, StoreTransaction::BriefWaitMs);
+    if (!join)
+        return join.wasBusy() ? GuideEdit::Later : GuideEdit::Failed;
+    GuideMerge merge(m_db, nullptr);
+    bool ok = true;
     for (const char *sql : {"UPDATE source_channel SET guide_channel = ?1 WHERE guide_channel = ?2",
                             "UPDATE channel_key SET guide_channel = ?1 WHERE guide_channel = ?2",
                             "UPDATE programme SET guide_channel = ?1 WHERE guide_channel = ?2"}) {
@@ -585,47 +605,44 @@ bool ListingsStore::joinChannels(const QString &channel, const QString &other)
         move.bindAt(2, other);
         ok = move.execute();
     }
-    return ok && merge.settle({channel, other}) && StreamMatch::rematch(m_db) && exec(GuideChanged) && join.commit();
+    ok = ok && merge.settle({channel, other}) && StreamMatch::rematch(m_db) && exec(GuideChanged) && join.commit();
+    return ok ? GuideEdit::Done : GuideEdit::Failed;
 }
 
-bool ListingsStore::splitChannel(const QString &channel, const Feed &feed)
+GuideEdit ListingsStore::splitChannel(const QString &channel, const Feed &feed)
 {
     const QList<Feed> members = feeds().value(channel);
-    if (members.size() < 2)
-        return false;
-    StoreTransaction split(m_db, StoreTransaction::File::Guide);
+    const bool member = std::any_of(members.cbegin(), members.cend(),
+                                    [&](const Feed &f) { return f.source == feed.source && f.id == feed.id; });
+    if (members.size() < 2 || !member)
+        return GuideEdit::Failed;
+    {
+        StoreTransaction choice(m_db, StoreTransaction::File::User);
+        Statement forget(prepare(ForgetChoice)), choose(prepare(KeepChoice));
+        bool ok = choice && forget && choose;
+        for (const Feed &other : members)
+            if (other.source != feed.source || other.id != feed.id)
+                ok = ok && rechoose(feed, other, false, forget, choose);
+        if (!ok || !choice.commit())
+            return GuideEdit::Failed;
+    }
+    StoreTransaction split(m_db, StoreTransaction::File::Guide, StoreTransaction::BriefWaitMs);
     if (!split)
-        return false;
+        return split.wasBusy() ? GuideEdit::Later : GuideEdit::Failed;
     GuideMerge merge(m_db, nullptr);
     Statement sourceId(prepare("SELECT id FROM source WHERE address = ?1"));
-    Statement forget(prepare("DELETE FROM channel_choice WHERE (a_source = ?1 AND a_id = ?2 AND b_source = ?3 AND b_id = ?4)"
-                             " OR (a_source = ?3 AND a_id = ?4 AND b_source = ?1 AND b_id = ?2)"));
-    Statement choose(prepare("INSERT INTO channel_choice(joined, a_source, a_id, b_source, b_id) VALUES(0, ?1, ?2, ?3, ?4)"));
-    bool ok = sourceId && forget && choose;
-    bool member = false;
-    for (const Feed &other : members) {
-        if (other.source == feed.source && other.id == feed.id) {
-            member = true;
-            continue;
-        }
-        for (Statement *s : {&forget, &choose}) {
-            s->bindAt(1, feed.source);
-            s->bindAt(2, feed.id);
-            s->bindAt(3, other.source);
-            s->bindAt(4, other.id);
-            ok = ok && s->execute();
-        }
-    }
-    if (ok && member) {
+    bool ok = bool(sourceId);
+    if (ok) {
         sourceId.bindAt(1, feed.source);
         ok = sourceId.nextRow();
     }
-    if (ok && member) {
+    if (ok) {
         const qint64 source = sourceId.integerAt(0);
         const QString own = merge.freshChannel(source, feed.id);
         ok = merge.ok() && merge.moveChannel(source, feed.id, own) && merge.settle({channel, own});
     }
-    return ok && member && StreamMatch::rematch(m_db) && exec(GuideChanged) && split.commit();
+    ok = ok && StreamMatch::rematch(m_db) && exec(GuideChanged) && split.commit();
+    return ok ? GuideEdit::Done : GuideEdit::Failed;
 }
 
 std::optional<ListingsStore::Programme> ListingsStore::programmeAt(const QString &channel, qint64 start) const

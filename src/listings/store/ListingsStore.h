@@ -1,6 +1,7 @@
 #pragma once
 #include "listings/reading/ListingsCounts.h"
 #include "listings/reading/XmltvRecords.h"
+#include "listings/store/StoreTransaction.h"
 
 #include <QHash>
 #include <QList>
@@ -40,7 +41,7 @@ public:
     bool open(QString *error = nullptr);
     bool isOpen() const { return m_db != nullptr; }
     // How long the connection waits for a file another connection holds.
-    static constexpr int BusyTimeoutMs = 5000;
+    static constexpr int BusyTimeoutMs = StoreTransaction::DefaultWaitMs;
     QString path() const { return m_path; }
 
     struct Channel
@@ -145,9 +146,11 @@ public:
     // Every guide channel's sources, highest first.
     QHash<QString, QList<Feed>> feeds() const;
     // The user joins guide channel `other` into `channel`, or splits one source's channel off its
-    // guide channel; kept by source addresses and channel ids across imports.
-    bool joinChannels(const QString &channel, const QString &other);
-    bool splitChannel(const QString &channel, const Feed &feed);
+    // guide channel; kept by source addresses and channel ids across imports. The choice is kept in
+    // the user's file at once; the guide follows it at once too, or, while an import holds the
+    // guide's file, Later: the same call after the import makes it follow.
+    GuideEdit joinChannels(const QString &channel, const QString &other);
+    GuideEdit splitChannel(const QString &channel, const Feed &feed);
     // The programme of a channel that starts at `start`, if the guide has it.
     std::optional<Programme> programmeAt(const QString &channel, qint64 start) const;
     // Every airing of a title in the guide, on any channel, by start; at most `limit`. Each holds its

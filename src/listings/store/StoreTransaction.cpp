@@ -1,13 +1,17 @@
 #include "listings/store/StoreTransaction.h"
 
-StoreTransaction::StoreTransaction(sqlite3 *db, File file) : m_db(db)
+StoreTransaction::StoreTransaction(sqlite3 *db, File file, int waitMs) : m_db(db)
 {
     // BEGIN IMMEDIATE would lock every attached file; a write that changes nothing locks one.
     const char *lock = file == File::Guide ? "UPDATE main.meta SET value = value WHERE 0"
                                            : "UPDATE user.user_meta SET value = value WHERE 0";
     if (!m_db || sqlite3_exec(m_db, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK)
         return;
+    if (waitMs >= 0)
+        sqlite3_busy_timeout(m_db, waitMs);
     const int locked = sqlite3_exec(m_db, lock, nullptr, nullptr, nullptr);
+    if (waitMs >= 0)
+        sqlite3_busy_timeout(m_db, DefaultWaitMs);
     if (locked != SQLITE_OK) {
         m_busy = (locked & 0xff) == SQLITE_BUSY || (locked & 0xff) == SQLITE_LOCKED;
         sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);

@@ -6,12 +6,23 @@
 // no other's: an import holds the guide's file alone, so the user's own writes, which take only
 // theirs, never wait behind it. A transaction that writes to both takes the other's lock at its
 // first write there.
+// What became of a user's edit that changes the guide: done; kept in the user's file, the guide
+// to follow it once the import that holds the guide's file ends (the same edit again then); or
+// not possible.
+enum class GuideEdit { Done, Later, Failed };
+
 class StoreTransaction
 {
 public:
     enum class File { Guide, User };
+    // The connections' busy handler: how long a write waits for a file's lock.
+    static constexpr int DefaultWaitMs = 5000;
+    // How long a user's edit of the guide waits before it is left for the import's end.
+    static constexpr int BriefWaitMs = 100;
 
-    StoreTransaction(sqlite3 *db, File file);
+    // waitMs: how long to wait for the file's lock, when not as long as the busy handler allows (a
+    // user's edit of the guide waits briefly: an import may hold it for minutes).
+    StoreTransaction(sqlite3 *db, File file, int waitMs = -1);
     ~StoreTransaction();
     StoreTransaction(const StoreTransaction &) = delete;
     StoreTransaction &operator=(const StoreTransaction &) = delete;

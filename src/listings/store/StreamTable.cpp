@@ -112,32 +112,33 @@ std::optional<StreamTable::Entry> StreamTable::entry(const QString &source, cons
     return row.nextRow() ? std::optional(entryFrom(row)) : std::nullopt;
 }
 
-bool StreamTable::choose(const QString &source, const QString &name, const QString &tvgId, const QString &guideChannel)
+GuideEdit StreamTable::choose(const QString &source, const QString &name, const QString &tvgId, const QString &guideChannel)
 {
     if (!entry(source, name, tvgId))
-        return false;
+        return GuideEdit::Failed;
     if (!guideChannel.isEmpty()) {
         SqlStatement known(m_db, "SELECT 1 FROM channel WHERE id = ?1");
         if (!known)
-            return false;
+            return GuideEdit::Failed;
         known.bindAt(1, guideChannel);
         if (!known.nextRow())
-            return false;
+            return GuideEdit::Failed;
     }
-    // The user's choice, and the guide's entries that follow it: the guide's file too.
-    StoreTransaction choice(m_db, StoreTransaction::File::Guide);
-    if (!choice)
-        return false;
+    // The user's choice in the user's file at once; the guide's entries follow it when the guide's
+    // file is free.
     SqlStatement put(m_db, "INSERT OR REPLACE INTO stream_choice(source, name, tvg_id, guide_channel) VALUES(?1, ?2, ?3, ?4)");
-    bool ok = bool(put);
-    if (ok) {
-        put.bindAt(1, source);
-        put.bindAt(2, name);
-        put.bindAt(3, tvgId);
-        put.bindAt(4, guideChannel);
-        ok = put.execute();
-    }
-    return ok && StreamMatch::rematch(m_db) && choice.commit();
+    if (!put)
+        return GuideEdit::Failed;
+    put.bindAt(1, source);
+    put.bindAt(2, name);
+    put.bindAt(3, tvgId);
+    put.bindAt(4, guideChannel);
+    if (!put.execute())
+        return GuideEdit::Failed;
+    StoreTransaction follow(m_db, StoreTransaction::File::Guide, StoreTransaction::BriefWaitMs);
+    if (!follow)
+        return follow.wasBusy() ? GuideEdit::Later : GuideEdit::Failed;
+    return StreamMatch::rematch(m_db) && follow.commit() ? GuideEdit::Done : GuideEdit::Failed;
 }
 
 QByteArray StreamTable::streamsText(const QList<PlaylistStream> &streams)

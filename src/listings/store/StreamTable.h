@@ -1,5 +1,6 @@
 #pragma once
 #include "listings/playlists/PlaylistRecords.h"
+#include "listings/store/StoreTransaction.h"
 #include "listings/store/StreamGroups.h"
 
 #include <QByteArray>
@@ -45,8 +46,9 @@ public:
     // at most `limit`, with the number there are in *total.
     QList<Entry> entries(const QString &filter, int limit, int *total = nullptr) const;
     std::optional<Entry> entry(const QString &source, const QString &name, const QString &tvgId) const;
-    // The user's match of a playlist channel; an empty guide channel is "none". Matches again.
-    bool choose(const QString &source, const QString &name, const QString &tvgId, const QString &guideChannel);
+    // The user's match of a playlist channel; an empty guide channel is "none". Kept at once;
+    // the entries are matched again at once too, or Later, once an import is done with the guide.
+    GuideEdit choose(const QString &source, const QString &name, const QString &tvgId, const QString &guideChannel);
 
     // A channel's addresses and headers as the streams column keeps them, and back.
     static QByteArray streamsText(const QList<PlaylistStream> &streams);
