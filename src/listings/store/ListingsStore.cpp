@@ -173,7 +173,10 @@ bool ListingsStore::open(QString *error)
 bool ListingsStore::createTables()
 {
     // A file of this layout has them all: opened while an import writes, it waits for nothing.
-    if (generation("schema") == SchemaVersion)
+    auto has = [this](const char *table) {
+        return sqlite3_table_column_metadata(m_db, "main", table, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr) == SQLITE_OK;
+    };
+    if (generation("schema") == SchemaVersion && has("programme") && has("source") && has("search_order"))
         return true;
     StoreTransaction tables(m_db, StoreTransaction::File::Guide);
     if (!tables)
