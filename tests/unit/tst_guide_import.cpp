@@ -228,6 +228,49 @@ private slots:
         QCOMPARE(parsed.value_or(-1), expected);
     }
 
+    // A stop at or before its start: the next day's when that makes a programme of under a day
+    // (the midnight after a day's last programme, written with the start's date), else skipped.
+    void stopsBeforeTheirStart_data()
+    {
+        QTest::addColumn<QByteArray>("start");
+        QTest::addColumn<QByteArray>("stop");
+        QTest::addColumn<qint64>("expected"); // the stop; 0: none; -1: the programme skipped
+        QTest::newRow("midnight written with the start's date") << QByteArray("20261213233000 +0800")
+                                                                 << QByteArray("20261213000000 +0800")
+                                                                 << utc("2026-12-13T16:00:00Z");
+        QTest::newRow("an hour past midnight, the same date") << QByteArray("20261213230000 +0800")
+                                                               << QByteArray("20261213010000 +0800")
+                                                               << utc("2026-12-13T17:00:00Z");
+        QTest::newRow("after its start, as written") << QByteArray("20261213200000 +0800")
+                                                      << QByteArray("20261213220000 +0800")
+                                                      << utc("2026-12-13T14:00:00Z");
+        QTest::newRow("equal to its start: a whole day, skipped") << QByteArray("20261213200000 +0800")
+                                                                   << QByteArray("20261213200000 +0800") << qint64(-1);
+        QTest::newRow("days before its start: skipped") << QByteArray("20261213200000 +0800")
+                                                         << QByteArray("20261210210000 +0800") << qint64(-1);
+        QTest::newRow("no stop") << QByteArray("20261213200000 +0800") << QByteArray() << qint64(0);
+    }
+    void stopsBeforeTheirStart()
+    {
+        QFETCH(QByteArray, start);
+        QFETCH(QByteArray, stop);
+        QFETCH(qint64, expected);
+        const QByteArray xml = "<tv><channel id=\"c\"><display-name>C</display-name></channel><programme channel=\"c\" start=\""
+            + start + "\"" + (stop.isEmpty() ? QByteArray() : " stop=\"" + stop + "\"") + "><title>t</title></programme></tv>";
+        QBuffer input;
+        input.setData(xml);
+        input.open(QIODevice::ReadOnly);
+        QList<XmltvProgramme> read;
+        XmltvReader::Sink sink;
+        sink.channel = [](XmltvChannel &&) {};
+        sink.programme = [&](XmltvProgramme &&p) { read << std::move(p); };
+        const XmltvReader::Result result = XmltvReader().read(input, sink);
+        QCOMPARE(result.skipped, expected < 0 ? 1 : 0);
+        QCOMPARE(read.size(), expected < 0 ? 0 : 1);
+        if (expected >= 0)
+            QCOMPARE(read.first().stop.value_or(0), expected);
+    }
+
     // A zone text is a name to look up, never a file to open: not by a path, relative or
     // absolute, to a copied zone file or to a named pipe (which would block the import for good).
     void zoneTextsAreNamesNotPaths_data()

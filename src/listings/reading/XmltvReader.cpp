@@ -178,8 +178,18 @@ void XMLCALL onStart(void *data, const XML_Char *name, const XML_Char **attribut
                 s.recordBad = true;
             if (const char *stop = attribute(attributes, "stop")) {
                 const qint64 stopTime = parseXmltvTime(stop).value_or(-1);
-                if (startTime >= 0 && stopTime > startTime)
+                if (startTime >= 0 && stopTime > startTime) {
                     s.programme.stop = stopTime;
+                } else if (startTime >= 0 && stopTime >= 0) {
+                    // Guides write the midnight that ends a day's last programme with the start's
+                    // date: a stop at or before the start is the next day's when that gives a
+                    // programme of under a day; otherwise the record is wrong, and skipped.
+                    constexpr qint64 Day = 24 * 3600;
+                    if (stopTime + Day > startTime && stopTime + Day - startTime < Day)
+                        s.programme.stop = stopTime + Day;
+                    else
+                        s.recordBad = true;
+                }
             }
         } else {
             s.record = ParseState::Record::None;
