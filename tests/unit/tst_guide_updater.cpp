@@ -140,6 +140,18 @@ private slots:
         QCOMPARE(programmes(), qint64(3 + 5));
     }
 
+    // A guide whose programmes all ended over a week ago says it is out of date, and when it ends.
+    void anOutdatedGuideSaysSo()
+    {
+        const qint64 now = m_now;
+        m_now += 10 * 24 * 3600;
+        const QString outcome = run({Fixtures + QStringLiteral("utc.xml")});
+        m_now = now;
+        QVERIFY2(outcome.startsWith(QStringLiteral("节目单已更新：2 个频道，0 个节目；节目单已过期：最后的节目在 2026年12月1")),
+                 qPrintable(outcome));
+        QVERIFY2(outcome.endsWith(QStringLiteral("结束，5 个一周前已结束的节目没有导入")), qPrintable(outcome));
+    }
+
     // A download past its cap, or a download or import that would leave the disk less than its
     // floor, stops with the reason; the guide stays as it was and no file is left behind.
     void limitsStopADownloadOrAnImport_data()

@@ -63,6 +63,7 @@ void StoreImport::add(const XmltvProgramme &p)
 {
     if (!m_ok)
         return;
+    m_lastEnd = std::max(m_lastEnd, p.stop.value_or(p.start) + m_offset);
     if (p.stop.value_or(p.start) + m_offset < m_oldest) {
         ++m_dropped;
         return;

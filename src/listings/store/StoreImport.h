@@ -32,6 +32,8 @@ public:
     void add(const XmltvProgramme &programme);
     // Programmes left out as long past.
     int dropped() const { return m_dropped; }
+    // When the last of the file's programmes ends, those left out included.
+    qint64 lastEnd() const { return m_lastEnd; }
     bool commit(const ListingsStore::Source &record);
 
 private:
@@ -42,6 +44,7 @@ private:
     bool m_ok = false;
     bool m_done = false;
     int m_dropped = 0;
+    qint64 m_lastEnd = 0;
     qint64 m_rows = 0;
     bool m_missingStops = false;
     QStringEncoder m_encoder{QStringEncoder::Utf8};

@@ -184,6 +184,8 @@ ListingsImportOutcome importListings(QIODevice &file, ListingsStore &store, cons
     record.checked = now;
     record.counts = read;
     record.counts.programmes -= import.dropped();
+    record.counts.outdated = import.dropped();
+    record.counts.lastEnd = import.lastEnd();
     if (!import.commit(record)) {
         outcome.error = QStringLiteral("无法写入节目单数据库。");
         return outcome;

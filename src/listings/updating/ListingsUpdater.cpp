@@ -8,6 +8,7 @@
 #include "listings/store/ListingsStore.h"
 
 #include <QCryptographicHash>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -380,6 +381,12 @@ void ListingsUpdater::finishRun()
         text = QStringLiteral("节目单已更新：%1 个频道，%2 个节目").arg(grouped(m_total.channels), grouped(m_total.programmes));
         if (m_total.skipped > 0)
             text += QStringLiteral("；跳过 %1 个").arg(grouped(m_total.skipped));
+        if (m_total.programmes == 0 && m_total.outdated > 0)
+            text += QStringLiteral("；节目单已过期：最后的节目在 %1 结束，%2 个一周前已结束的节目没有导入")
+                        .arg(QDateTime::fromSecsSinceEpoch(m_total.lastEnd).toString(QStringLiteral("yyyy年M月d日")),
+                             grouped(m_total.outdated));
+        else if (m_total.outdated > 0)
+            text += QStringLiteral("；%1 个一周前已结束的节目没有导入").arg(grouped(m_total.outdated));
     } else if (m_failures.isEmpty()) {
         text = QStringLiteral("节目单没有变化。");
     }
