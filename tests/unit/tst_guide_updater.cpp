@@ -152,6 +152,19 @@ private slots:
         QVERIFY2(outcome.endsWith(QStringLiteral("结束，5 个一周前已结束的节目没有导入")), qPrintable(outcome));
     }
 
+    // A playlist's entries are no guide channels: counted apart, with how many the guide has.
+    void playlistEntriesCountedApart()
+    {
+        QTemporaryDir dir;
+        QFile list(dir.filePath(QStringLiteral("list.m3u")));
+        QVERIFY(list.open(QIODevice::WriteOnly));
+        list.write("#EXTM3U\n#EXTINF:-1 tvg-id=\"cctv5.cctv.cn\",CCTV5\nhttp://s/5\n#EXTINF:-1,某台\nhttp://s/x\n");
+        list.close();
+        QCOMPARE(run({Fixtures + QStringLiteral("utc.xml"), list.fileName()}),
+                 QStringLiteral("节目单已更新：2 个频道，5 个节目；播放列表 2 个条目，已匹配 1/2"));
+        QCOMPARE(run({list.fileName()}), QStringLiteral("播放列表已更新：2 个条目，已匹配 1/2"));
+    }
+
     // A download past its cap, or a download or import that would leave the disk less than its
     // floor, stops with the reason; the guide stays as it was and no file is left behind.
     void limitsStopADownloadOrAnImport_data()

@@ -65,8 +65,10 @@ void StreamImport::add(const PlaylistChannel &c)
     const QString tvgNameKey = StreamMatch::key(m_rules, c.tvgName);
     row.bindAt(14, nameKey);
     row.bindAt(15, tvgNameKey);
-    row.bindAt(16, m_match->guideChannelOf(c.name, tvgId, tvgNameKey, nameKey));
+    const QString guideChannel = m_match->guideChannelOf(c.name, tvgId, tvgNameKey, nameKey);
+    row.bindAt(16, guideChannel);
     m_ok = row.execute();
+    m_matched += m_ok && !guideChannel.isEmpty();
 }
 
 bool StreamImport::commit(const ListingsStore::Source &record)

@@ -2,9 +2,8 @@
 #include "listings/playlists/PlaylistRecords.h"
 #include "listings/store/ListingsStore.h"
 #include "listings/store/SqlStatement.h"
-#include "listings/store/StreamMatch.h"
-
 #include "listings/store/StoreTransaction.h"
+#include "listings/store/StreamMatch.h"
 
 #include <optional>
 
@@ -24,12 +23,15 @@ public:
     bool ok() const { return m_ok; }
     void add(const PlaylistChannel &channel);
     bool commit(const ListingsStore::Source &record);
+    // The entries added so far that play a guide channel.
+    int matched() const { return m_matched; }
 
 private:
     ListingsStore &m_store;
     const ChannelNameRules &m_rules;
     qint64 m_sourceId = 0;
     int m_position = 0;
+    int m_matched = 0;
     bool m_ok = false;
     bool m_done = false;
     std::optional<StoreTransaction> m_transaction;

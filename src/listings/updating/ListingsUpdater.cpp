@@ -378,7 +378,12 @@ void ListingsUpdater::finishRun()
 {
     QString text;
     if (m_imported > 0) {
-        text = QStringLiteral("节目单已更新：%1 个频道，%2 个节目").arg(grouped(m_total.channels), grouped(m_total.programmes));
+        const bool playlistsOnly = m_total.entries > 0 && m_total.channels == 0 && m_total.programmes == 0;
+        text = playlistsOnly ? QStringLiteral("播放列表已更新")
+                             : QStringLiteral("节目单已更新：%1 个频道，%2 个节目").arg(grouped(m_total.channels), grouped(m_total.programmes));
+        if (m_total.entries > 0)
+            text += (playlistsOnly ? QStringLiteral("：") : QStringLiteral("；播放列表 "))
+                + QStringLiteral("%1 个条目，已匹配 %2/%1").arg(grouped(m_total.entries), grouped(m_total.matched));
         if (m_total.skipped > 0)
             text += QStringLiteral("；跳过 %1 个").arg(grouped(m_total.skipped));
         if (m_total.programmes == 0 && m_total.outdated > 0)

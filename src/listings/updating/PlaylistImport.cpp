@@ -39,7 +39,10 @@ PlaylistImportOutcome importPlaylist(QIODevice &file, ListingsStore &store, cons
         return outcome;
     }
     outcome.ok = true;
-    static_cast<ListingsCounts &>(outcome) = record.counts;
+    // Told apart from the guide's channels: entries, and how many of them the guide has.
+    outcome.entries = read.channels;
+    outcome.matched = import.matched();
+    outcome.skipped = read.refused;
     outcome.guideAddresses = read.guideAddresses;
     return outcome;
 }
