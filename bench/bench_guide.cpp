@@ -81,7 +81,7 @@ int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     if (argc < 2) {
-        std::fprintf(stderr, "usage: bench_guide FILE [day yyyy-mm-dd [SECOND_SOURCE]]\n");
+        std::fprintf(stderr, "usage: bench_guide FILE [day yyyy-mm-dd [SECOND_SOURCE [PLAYLIST]]]\n");
         return 2;
     }
     const QString file = QString::fromLocal8Bit(argv[1]);
@@ -89,6 +89,9 @@ int main(int argc, char *argv[])
     QStringList files{file};
     if (argc > 3)
         files << QString::fromLocal8Bit(argv[3]);
+    // A playlist imported after the guide, the user's writes going on during that import too.
+    const QString playlist = argc > 4 ? QString::fromLocal8Bit(argv[4]) : QString();
+    bool playlistStarted = false;
     const qint64 now = QDateTime(day, QTime(20, 0)).toSecsSinceEpoch();
     QTemporaryDir dir;
     // BENCH_GUIDE_STORE names a store to keep: when it holds a guide already, only the pages are
@@ -157,23 +160,43 @@ int main(int argc, char *argv[])
                 slowestUiPage = std::max(slowestUiPage, page.nsecsElapsed());
             }
         });
+        qint64 playlistFrom = 0;
+        auto guideFigures = [&] {
+            out[QStringLiteral("ui_largest_gap_ms")] = double(largestGap);
+            out[QStringLiteral("ui_page_worst_ms")] = double(slowestUiPage) / 1e6;
+            out[QStringLiteral("ui_largest_gap_ran_ms")] = double(largestGapTimes.ran) / 1000;
+            out[QStringLiteral("ui_largest_gap_waited_ms")] = double(largestGapTimes.waited) / 1000;
+            out[QStringLiteral("import_added_peak_mib")] = double(peakKiB() - before) / 1024.0;
+        };
         QObject::connect(&updater, &ListingsUpdater::finished, [&](const QString &text, bool) {
+            if (playlistStarted) {
+                out[QStringLiteral("playlist_import_ms")] = double(clock.nsecsElapsed() - playlistFrom) / 1e6;
+                out[QStringLiteral("playlist_outcome")] = text;
+                return;
+            }
             out[QStringLiteral("import_ms")] = double(clock.nsecsElapsed()) / 1e6;
             out[QStringLiteral("outcome")] = text;
         });
         QObject::connect(&updater, &ListingsUpdater::searchIndexReady, [&] {
+            if (playlistStarted || playlist.isEmpty()) {
+                if (!playlistStarted)
+                    out[QStringLiteral("index_ms")] = double(clock.nsecsElapsed()) / 1e6;
+                app.quit();
+                return;
+            }
             out[QStringLiteral("index_ms")] = double(clock.nsecsElapsed()) / 1e6;
-            app.quit();
+            // The guide's figures are the guide's alone.
+            guideFigures();
+            playlistStarted = true;
+            playlistFrom = clock.nsecsElapsed();
+            updater.update({playlist});
         });
         clock.start();
         ticker.start();
         updater.update(files);
         app.exec();
-        out[QStringLiteral("ui_largest_gap_ms")] = double(largestGap);
-        out[QStringLiteral("ui_page_worst_ms")] = double(slowestUiPage) / 1e6;
-        out[QStringLiteral("ui_largest_gap_ran_ms")] = double(largestGapTimes.ran) / 1000;
-        out[QStringLiteral("ui_largest_gap_waited_ms")] = double(largestGapTimes.waited) / 1000;
-        out[QStringLiteral("import_added_peak_mib")] = double(peakKiB() - before) / 1024.0;
+        if (!playlistStarted)
+            guideFigures();
         out[QStringLiteral("user_writes")] = userWrites;
         out[QStringLiteral("user_write_worst_ms")] = double(slowestUserWrite) / 1e6;
     }

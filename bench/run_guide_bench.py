@@ -53,12 +53,18 @@ def main():
         first = os.path.join(tmp, f"guide-{size}.xml.gz")
         second = os.path.join(tmp, f"second-{size}.xml.gz")
         subprocess.run([sys.executable, os.path.join(HERE, "make_guide.py"), second, str(size), "2026-12-13", "7"], check=True)
+        # And a playlist of 100,000 entries after them, for the user's writes during its import too.
+        playlist = os.path.join(tmp, "list.m3u")
+        with open(playlist, "w", encoding="utf-8") as out:
+            out.write("#EXTM3U\n")
+            for i in range(100000):
+                out.write(f'#EXTINF:-1 tvg-id="ch{i % 1000}.tv.cn" group-title="组{i % 50}",频道{i}\nhttp://127.0.0.1:9/{i}.m3u8\n')
         floors, runs = [], []
         for _ in range(RUNS):
             floors.append(timed(f"zcat '{first}' | xmllint --stream --noout - && zcat '{second}' | xmllint --stream --noout -",
                                 shell=True))
-            runs.append(json.loads(subprocess.run([bench, first, "2026-12-13", second], check=True, capture_output=True,
-                                                  text=True).stdout))
+            runs.append(json.loads(subprocess.run([bench, first, "2026-12-13", second, playlist], check=True,
+                                                  capture_output=True, text=True).stdout))
         merged = {k: statistics.median(r[k] for r in runs) for k in runs[0] if isinstance(runs[0][k], (int, float))}
         merged["floor_ms"] = statistics.median(floors)
         merged["ratio"] = statistics.median(r["import_ms"] / f for r, f in zip(runs, floors))
@@ -100,8 +106,9 @@ def main():
         "≤ 3.0 × floor of both", f"{merged['ratio']:.2f}")
     row(f"floor: zcat \\| xmllint --stream, both files (ms)", f"{merged['floor_ms']:.0f}")
     row(f"peak resident memory added by both imports, {n} (MiB)", f"{merged['import_added_peak_mib']:.1f}", "≤ 64 MiB")
-    row(f"the user's ☆ during the second import and the index's build, {n} (ms, slowest of {merged['user_writes']:.0f})",
-        f"{merged['user_write_worst_ms']:.1f}", "≤ 100 ms")
+    row(f"the user's ☆ during the second import, the index's build and a 100,000-entry playlist's import, {n} "
+        f"(ms, slowest of {merged['user_writes']:.0f})", f"{merged['user_write_worst_ms']:.1f}", "≤ 100 ms")
+    row("the 100,000-entry playlist's import after them (ms)", f"{merged['playlist_import_ms']:.0f}")
     row(f"a channel's day page, merged guide of {n} (ms, median; slowest)",
         f"{merged['day_page_ms']:.2f}; {merged['day_page_worst_ms']:.2f}", "≤ 5 ms")
     row(f"现在播出, merged guide of {n} (ms, slowest of 5)", f"{merged['now_page_ms']:.1f}", "≤ 50 ms")
