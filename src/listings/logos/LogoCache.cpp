@@ -72,20 +72,28 @@ bool LogoCache::remembered(qint64 when) const
 
 void LogoCache::loadFailures()
 {
+    // Failures the old one-file markers gave (removed already) are written into the log below.
+    const qsizetype fromMarkers = m_failures.size();
+    qsizetype lines = 0;
+    bool cut = false; // a file longer than it may grow
     QFile file(m_folder + u'/' + QLatin1String(FailuresFile));
     if (file.open(QIODevice::ReadOnly)) {
         // Bounded as written; a longer file is not ours to read whole.
-        for (qsizetype read = 0; read < 4 * MaxFailures && !file.atEnd(); ++read) {
+        for (qsizetype read = 0; read < 4 * MaxFailures && !file.atEnd(); ++read, ++lines) {
             const QList<QByteArray> parts = file.readLine(128).trimmed().split(' ');
             const QString id = parts.size() == 2 ? QString::fromLatin1(parts[0]) : QString();
             const qint64 when = parts.size() == 2 ? parts[1].toLongLong() : 0;
             if (isId(id) && remembered(when) && !m_bytes.contains(id))
                 m_failures.insert(id, std::max(when, m_failures.value(id)));
         }
+        cut = !file.atEnd();
         file.close();
     }
     trimFailures();
-    writeFailures();
+    m_failureLines = lines;
+    // Written anew only when something is to go from it or come into it, not at every start.
+    if (fromMarkers > 0 || lines != m_failures.size() || cut)
+        writeFailures();
 }
 
 void LogoCache::trimFailures()

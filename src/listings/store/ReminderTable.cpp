@@ -32,12 +32,12 @@ QList<Reminder> reminders(SqlStatement &query)
     return list;
 }
 
-// A write of the user's waits briefly for the guide's file: an import or the search index may
-// hold it for seconds, and the user-interface thread must not stand still meanwhile.
+// A write of the user's waits briefly for the user's file (it reads the guide's, which an import
+// may hold for minutes, without waiting): the user-interface thread must not stand still.
 class BriefWait
 {
 public:
-    explicit BriefWait(sqlite3 *db) : m_db(db) { sqlite3_busy_timeout(m_db, 100); }
+    explicit BriefWait(sqlite3 *db) : m_db(db) { sqlite3_busy_timeout(m_db, StoreTransaction::BriefWaitMs); }
     ~BriefWait() { sqlite3_busy_timeout(m_db, ListingsStore::BusyTimeoutMs); }
 
 private:
@@ -121,8 +121,7 @@ bool ReminderTable::markAlerted(const QList<Reminder> &told)
 QList<Reminder> ReminderTable::followGuide(qint64 now)
 {
     QList<Reminder> moved;
-    const BriefWait wait(m_db);
-    StoreTransaction follow(m_db, StoreTransaction::File::User);
+    StoreTransaction follow(m_db, StoreTransaction::File::User, StoreTransaction::BriefWaitMs);
     m_busy = follow.wasBusy();
     if (!follow)
         return moved;

@@ -145,6 +145,5 @@ bool StoreImport::commit(const ListingsStore::Source &record)
                       " ON CONFLICT(key) DO UPDATE SET value = value + 1")
         || !m_transaction->commit())
         return false;
-    m_done = true;
     return true;
 }

@@ -3,12 +3,11 @@
 #include "listings/store/HigherCover.h"
 #include "listings/store/ListingsStore.h"
 #include "listings/store/SqlStatement.h"
+#include "listings/store/StoreTransaction.h"
 
 #include <QByteArray>
 #include <QSet>
 #include <QStringEncoder>
-
-#include "listings/store/StoreTransaction.h"
 
 #include <optional>
 
@@ -42,7 +41,6 @@ private:
     qint64 m_oldest;
     qint64 m_offset;
     bool m_ok = false;
-    bool m_done = false;
     int m_dropped = 0;
     qint64 m_lastEnd = 0;
     qint64 m_rows = 0;

@@ -1,16 +1,16 @@
 #pragma once
 #include <sqlite3.h>
 
-// A write transaction on one of the store's two files, rolled back when it ends uncommitted. It
-// takes that file's write lock at its start (waiting as the connection's busy handler allows) and
-// no other's: an import holds the guide's file alone, so the user's own writes, which take only
-// theirs, never wait behind it. A transaction that writes to both takes the other's lock at its
-// first write there.
 // What became of a user's edit that changes the guide: done; kept in the user's file, the guide
 // to follow it once the import that holds the guide's file ends (the same edit again then); or
 // not possible.
 enum class GuideEdit { Done, Later, Failed };
 
+// A write transaction on one of the store's two files, rolled back when it ends uncommitted. It
+// takes that file's write lock at its start (waiting as the connection's busy handler allows) and
+// no other's: an import holds the guide's file alone, so the user's own writes, which take only
+// theirs, never wait behind it. A transaction that writes to both takes the other's lock at its
+// first write there.
 class StoreTransaction
 {
 public:

@@ -78,6 +78,5 @@ bool StreamImport::commit(const ListingsStore::Source &record)
     // The search index holds programmes alone: a playlist leaves it as it is.
     if (!m_store.saveImported(m_sourceId, record, 0) || !StreamMatch::giveLogos(m_store.m_db) || !m_transaction->commit())
         return false;
-    m_done = true;
     return true;
 }

@@ -33,7 +33,6 @@ private:
     int m_position = 0;
     int m_matched = 0;
     bool m_ok = false;
-    bool m_done = false;
     std::optional<StoreTransaction> m_transaction;
     std::optional<SqlStatement> m_insert;
     std::optional<StreamMatch> m_match;
