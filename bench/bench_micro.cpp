@@ -41,6 +41,8 @@ public:
     QString LocationURL() const override { return {}; }
     bool Busy() const override { return false; }
     QWidget *widget() override { return &m_widget; }
+    double zoomFactor() const override { return 1.0; }
+    void setZoomFactor(double) override {}
 
     Clock_::time_point navigatedAt;
     QString last;

@@ -55,6 +55,10 @@ BrowserStatusBar::BrowserStatusBar(const AppServices &services, QWidget *client)
     m_webLine = new QLabel(this);
     m_webLine->setObjectName(QStringLiteral("WebStatus"));
     addPermanentWidget(m_webLine, 1);
+    m_zoom = new QLabel(this);
+    m_zoom->setObjectName(QStringLiteral("ZoomLevel"));
+    addPermanentWidget(m_zoom);
+    m_zoom->hide();
     // Tab reaches Panel1, which a screen reader names by the bar's tip.
     m_cells[0]->setFocusPolicy(Qt::TabFocus);
     m_cells[0]->setAccessibleName(toolTip());
@@ -91,6 +95,13 @@ void BrowserStatusBar::showNews(const QString &text)
 void BrowserStatusBar::showWebLine(const QString &text)
 {
     m_webLine->setText(text);
+}
+
+void BrowserStatusBar::showZoom(int percent)
+{
+    m_zoom->setText(QStringLiteral("缩放 %1%").arg(percent));
+    m_zoom->setAccessibleName(m_zoom->text());
+    m_zoom->setVisible(percent != 100);
 }
 
 void BrowserStatusBar::setTitleCellWidth(int px)

@@ -11,7 +11,7 @@ class StatusCell;
 
 // The browser window's status bar (StatusBar1): Panel1 the page's title, 忙... while it loads,
 // or for a while the guide's news; Panel2 the date and time; Panel3 the guide day when it is not
-// today; the web view's own lines at the right. A right-click opens its menu (StatusBarMenu: the
+// today; the web view's own lines and the page's zoom at the right. A right-click opens its menu (StatusBarMenu: the
 // guide day, 输入网址…); a double-click on a cell, or Enter on Panel1, asks for an address.
 class BrowserStatusBar : public QStatusBar
 {
@@ -27,6 +27,8 @@ public:
     void keepNewsWhile(std::function<bool()> lasting) { m_newsLasts = std::move(lasting); }
     // The web view's line (a download's progress and place, a refused download).
     void showWebLine(const QString &text);
+    // The page's zoom at the right while it is not 100 %.
+    void showZoom(int percent);
     // Panel3: the guide day when it is not today. A chosen day becomes today at midnight.
     void showGuideDay();
 
@@ -56,6 +58,7 @@ private:
     const AppServices &m_services;
     StatusCell *m_cells[3]; // Panel1 to Panel3
     QLabel *m_webLine;      // WebStatus
+    QLabel *m_zoom;         // ZoomLevel
     QMenu *m_menu;          // StatusBarMenu
     QString m_news;         // the guide update's progress or outcome, a reminder set
     QDateTime m_newsUntil;

@@ -5,6 +5,7 @@
 #include "browser/GoButton.h"
 #include "browser/ListingsMenu.h"
 #include "browser/PageMenus.h"
+#include "browser/PageZoom.h"
 #include "listings/Listings.h"
 #include "panel/LauncherPanel.h"
 #include "platform/AppServices.h"
@@ -72,6 +73,8 @@ BrowserWindow::BrowserWindow(const AppServices &services, QWidget *parent)
     m_statusBar = new BrowserStatusBar(m_services, m_client);
     connect(m_statusBar, &BrowserStatusBar::addressRequested, this, &BrowserWindow::askForAddress);
     connect(m_webView, &WebView::statusMessage, m_statusBar, &BrowserStatusBar::showWebLine);
+    m_zoom = new PageZoom(m_services.programDir, *m_webView, this);
+    connect(m_zoom, &PageZoom::changed, m_statusBar, &BrowserStatusBar::showZoom);
     // Pointer moves over the address box and the status bar give the go picture its normal look.
     m_addressRow->restoreGoPictureOnMovesOver(m_statusBar);
     for (QWidget *cell : m_statusBar->cells())
@@ -148,6 +151,11 @@ void BrowserWindow::createKeyboard()
         key(sequence.toString(), sequence, [this, command] { runCommand(command); });
     };
     key(QStringLiteral("Ctrl+L"), QKeySequence(Qt::CTRL | Qt::Key_L), [this] { m_addressRow->takeKeyboard(); });
+    // Zoom as every browser has it: Ctrl+= and Ctrl++ larger (+ being Shift+= on most keyboards).
+    key(QStringLiteral("Ctrl+="), QKeySequence(Qt::CTRL | Qt::Key_Equal), [this] { m_zoom->zoomIn(); });
+    key(QStringLiteral("Ctrl++"), QKeySequence(Qt::CTRL | Qt::Key_Plus), [this] { m_zoom->zoomIn(); });
+    key(QStringLiteral("Ctrl+-"), QKeySequence(Qt::CTRL | Qt::Key_Minus), [this] { m_zoom->zoomOut(); });
+    key(QStringLiteral("Ctrl+0"), QKeySequence(Qt::CTRL | Qt::Key_0), [this] { m_zoom->reset(); });
     commandKey(QKeySequence(Qt::ALT | Qt::Key_Left), QStringLiteral("后退"));
     commandKey(QKeySequence(Qt::ALT | Qt::Key_Right), QStringLiteral("前进"));
     commandKey(QKeySequence(Qt::Key_F5), QStringLiteral("刷新"));

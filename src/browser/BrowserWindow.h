@@ -7,6 +7,7 @@
 struct AppServices;
 class AddressRow;
 class BrowserStatusBar;
+class PageZoom;
 class WebView;
 
 class QLineEdit;
@@ -67,6 +68,7 @@ private:
     AddressRow *m_addressRow;
     WebView *m_webView;
     BrowserStatusBar *m_statusBar;
+    PageZoom *m_zoom;
     QLineEdit *m_quitMark;   // Text1
     QTimer *m_statusTimer;   // Timer1
     QTimer *m_repaintTimer;  // Timer2

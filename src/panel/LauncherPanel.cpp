@@ -4,6 +4,7 @@
 #include "panel/MenuTree.h"
 #include "panel/PanelLabel.h"
 #include "panel/PanelMenus.h"
+#include "panel/PanelPlace.h"
 #include "panel/PictureBox.h"
 #include "platform/AccessibleButton.h"
 #include "platform/AppServices.h"
@@ -263,7 +264,7 @@ void LauncherPanel::load()
 {
     const int screenWidth = twips::fromPx(QGuiApplication::primaryScreen()->availableGeometry().width());
     const int panelWidth = twips::fromPx(width());
-    move(twips::point(screenWidth - panelWidth - 750, 450));
+    move(panelplace::stored(m_services.programDir, width()).value_or(twips::point(screenWidth - panelWidth - 750, 450)));
     resize(width(), twips::toPx(twips::fromPx(m_rightFrame->height()) + 30));
     hide();
     m_menus->loadCustomCaptions();
@@ -303,6 +304,7 @@ void LauncherPanel::startDrag(Qt::MouseButton button, QPointF pos)
     if (button != Qt::LeftButton)
         return;
     m_drag.dragging = true;
+    m_drag.from = this->pos();
     m_drag.grabX = float(pos.x() * twips::perPixel);
     m_drag.grabY = float(pos.y() * twips::perPixel);
 }
@@ -318,6 +320,9 @@ void LauncherPanel::moveStep(QPointF pos)
 
 void LauncherPanel::endDrag()
 {
+    // Where the user put it is where it opens next time.
+    if (m_drag.dragging && pos() != m_drag.from)
+        panelplace::store(m_services.programDir, pos());
     m_drag.dragging = false;
 }
 

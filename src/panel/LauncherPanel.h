@@ -1,6 +1,7 @@
 #pragma once
 #include "skin/SkinPalette.h"
 
+#include <QPoint>
 #include <QPointF>
 #include <QWidget>
 
@@ -24,6 +25,7 @@ public:
         float grabY = 0;
         float newLeft = 0; // twips, the position of the last move step
         float newTop = 0;
+        QPoint from;       // the panel's place when the drag began
     };
 
     LauncherPanel(const AppServices &services, WebView &webView, QWidget *owner = nullptr);

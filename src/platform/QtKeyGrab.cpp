@@ -14,6 +14,9 @@ uint32_t keysymOf(Qt::Key key)
         return 0xffbe + uint32_t(key - Qt::Key_F1);
     if (key >= Qt::Key_A && key <= Qt::Key_Z)
         return 'a' + uint32_t(key - Qt::Key_A);
+    // Latin-1 keysyms are the characters' own codes.
+    if ((key >= Qt::Key_0 && key <= Qt::Key_9) || key == Qt::Key_Equal || key == Qt::Key_Plus || key == Qt::Key_Minus)
+        return uint32_t(key);
     switch (key) {
     case Qt::Key_Left: return 0xff51;
     case Qt::Key_Right: return 0xff53;
@@ -84,14 +87,17 @@ void grab(QWidget *window, const QList<QKeyCombination> &keys)
         if (!keysym)
             continue;
         for (int code = 0; code < count; ++code) {
-            bool match = false;
-            for (int i = 0; i < perCode && !match; ++i)
-                match = syms[code * perCode + i] == keysym;
-            if (!match)
+            int level = -1;
+            for (int i = 0; i < perCode && level < 0; ++i)
+                if (syms[code * perCode + i] == keysym)
+                    level = i;
+            if (level < 0)
                 continue;
+            // A character on a key's shifted level (+ on the = key) comes with Shift held.
+            const uint16_t shift = level % 2 ? uint16_t(XCB_MOD_MASK_SHIFT) : uint16_t(0);
             // Caps Lock and Num Lock must not make the key a different one.
             for (const uint16_t locks : {0, int(XCB_MOD_MASK_LOCK), int(XCB_MOD_MASK_2), int(XCB_MOD_MASK_LOCK | XCB_MOD_MASK_2)})
-                xcb_grab_key(connection, false, grabWindow, uint16_t(modifiersOf(key.keyboardModifiers()) | locks),
+                xcb_grab_key(connection, false, grabWindow, uint16_t(modifiersOf(key.keyboardModifiers()) | shift | locks),
                              xcb_keycode_t(setup->min_keycode + code), XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
         }
     }

@@ -36,6 +36,9 @@ public:
     virtual bool Busy() const = 0;
     // The widget to place in a window.
     virtual QWidget *widget() = 0;
+    // The page's zoom, 1.0 for 100 %; the view keeps it across navigations.
+    virtual double zoomFactor() const = 0;
+    virtual void setZoomFactor(double factor) = 0;
 
     // Addresses of the program's own scheme that stand for an action of the program (setting a
     // reminder), not for a page. Only the user's click on such a link in one of the program's
@@ -67,6 +70,9 @@ Q_SIGNALS:
     // A line for the status bar: a download's progress and end, a refused download, a print.
     void statusMessage(const QString &text);
     void ownActionRequested(const QUrl &url);
+    // Ctrl and the wheel over the page, which the view leaves to the window: towards a larger
+    // page for a positive number of steps, a smaller one for a negative.
+    void zoomWheel(int steps);
 
 private:
     QStringList m_ownActions;

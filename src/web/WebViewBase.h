@@ -19,6 +19,8 @@ public:
     void ExecWB(int command, int option) final;
     QString LocationURL() const final;
     bool Busy() const final;
+    double zoomFactor() const final { return m_engine.zoom(); }
+    void setZoomFactor(double factor) final { m_engine.setZoom(factor); }
 
 protected:
     // What the engine does for the operations both views share and for the page commands.
@@ -31,6 +33,8 @@ protected:
         virtual bool isLoading() const = 0;
         // The address of what the engine shows or is about to load.
         virtual QUrl activeUrl() const = 0;
+        virtual double zoom() const = 0;
+        virtual void setZoom(double factor) = 0;
     };
 
     // The engine is a part of the engine's view, asked nothing before the view is made.

@@ -36,6 +36,8 @@ public:
     QString LocationURL() const override { return url; }
     bool Busy() const override { return busy; }
     QWidget *widget() override { return m_widget; }
+    double zoomFactor() const override { return zoom; }
+    void setZoomFactor(double factor) override { zoom = factor; }
 
     void setBusy(bool b)
     {
@@ -53,6 +55,7 @@ public:
     QString name;
     QString url;
     bool busy = false;
+    double zoom = 1.0;
     std::optional<Failure> refuse;
     std::optional<Failure> refuseCommands;
 

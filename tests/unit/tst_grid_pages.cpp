@@ -46,7 +46,7 @@ qint64 at(int day, int hour, int minute = 0)
 // The grid's cells by title: "class|left|width".
 QHash<QString, QString> cellsOf(const QString &html)
 {
-    static const QRegularExpression cell(uR"re(<a class="p ([^"]*)" style="left:([^;]*);width:([^"]*)"[^>]*>.*?<br>(.*?)</a>)re"_s);
+    static const QRegularExpression cell(uR"re(<a class="p ([^"]*)" style="left:([^;]*);width:([^"]*)"[^>]*>.*?<br>(.*?)</span></a>)re"_s);
     QHash<QString, QString> cells;
     for (const QRegularExpressionMatch &m : cell.globalMatch(html))
         cells.insert(m.captured(4), m.captured(1) + u'|' + m.captured(2) + u'|' + m.captured(3));
@@ -154,7 +154,7 @@ private slots:
     {
         const QString html = render(*m_store, OwnAddress::of(GridRequest{.day = m_day}));
         const QString programme = QString::fromUtf8(OwnAddress::of(ProgrammeRequest{u"c10"_s, at(13, 20)}).toEncoded()).toHtmlEscaped();
-        const QString cell = uR"(href="%1" aria-label="频道10 20:00–22:00 足球之夜"><i class="cue">体</i><small>20:00</small>)"_s
+        const QString cell = uR"(href="%1" aria-label="频道10 20:00–22:00 足球之夜"><span class="t"><i class="cue">体</i><small>20:00</small>)"_s
                                  .arg(programme);
         QVERIFY2(html.contains(cell), qPrintable(html.mid(html.indexOf(u"p g-sports"_s), 500)));
         QVERIFY(!html.contains(u"<b>"_s));
@@ -200,8 +200,8 @@ private slots:
         QCOMPARE(found.first(), firstRow);
         QCOMPARE(html.contains(u"accesskey=\"u\""_s), previous);
         QCOMPARE(html.contains(u"accesskey=\"d\""_s), next);
-        // A printed sheet for each ten channels.
-        QCOMPARE(html.count(u"<tbody>"_s), (rows + 9) / 10);
+        // On paper a sheet for each ten channels and each four hours.
+        QCOMPARE(html.count(u"<table class=\"sheet\">"_s), (rows + 9) / 10 * 6);
     }
 
     // 全部频道 in pages of the grid's size, in the grid's order; each channel, filtered or not,

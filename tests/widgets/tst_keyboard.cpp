@@ -10,6 +10,7 @@
 
 #include <QAccessible>
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
@@ -52,6 +53,7 @@ private slots:
     void browserKeys_data();
     void browserKeys();
     void browserTabOrderKeepsTheAddress();
+    void zoomByKeysAndWheelKeptForEachSite();
     void f6BetweenBrowserAndPanel();
     void reminderKeys_data();
     void reminderKeys();
@@ -199,6 +201,49 @@ void TestKeyboard::browserKeys()
     // No menu entry shows a key: the menus stay as they were.
     for (QAction *action : f.browser->menuBar()->findChildren<QAction *>())
         QVERIFY(action->shortcut().isEmpty());
+}
+
+// Zoom steps as browsers take them, by keys and by Ctrl and the wheel over the page; the level
+// shows in the status bar while it is not 100 %, and each site keeps its own across a restart.
+void TestKeyboard::zoomByKeysAndWheelKeptForEachSite()
+{
+    BrowserFixture f;
+    f.load();
+    QVERIFY(activate(f.browser.get()));
+    QWidget *go = f.browser->findChild<GoButton *>();
+    go->setFocus(Qt::TabFocusReason);
+    f.view->complete(u"orvinta:grid"_s);
+    auto *level = f.browser->findChild<QLabel *>(u"ZoomLevel"_s);
+    QVERIFY(level && level->isHidden());
+
+    struct Step { QString key; int wheel; double zoom; };
+    const Step steps[] = {{u"Ctrl+="_s, 0, 1.10}, {u"Ctrl++"_s, 0, 1.25}, {{}, -1, 1.10}, {{}, -2, 0.90},
+                          {u"Ctrl+-"_s, 0, 0.80}, {u"Ctrl+0"_s, 0, 1.0},   {{}, 3, 1.50}};
+    for (const Step &step : steps) {
+        if (step.key.isEmpty())
+            Q_EMIT f.view->zoomWheel(step.wheel);
+        else
+            press(go, step.key);
+        QCOMPARE(f.view->zoom, step.zoom);
+        QCOMPARE(level->isHidden(), step.zoom == 1.0);
+        if (step.zoom != 1.0)
+            QCOMPARE(level->text(), u"缩放 %1%"_s.arg(qRound(step.zoom * 100)));
+    }
+
+    // Another site has its own level; the first keeps its own.
+    f.view->complete(u"https://tv.example.com/guide.html"_s);
+    QCOMPARE(f.view->zoom, 1.0);
+    QVERIFY(level->isHidden());
+    f.view->complete(u"orvinta:now"_s);
+    QCOMPARE(f.view->zoom, 1.5);
+
+    // And after a restart.
+    f.browser.reset();
+    f.fakes.webViews.clear();
+    f.load();
+    f.view->complete(u"orvinta:channel?id=c1"_s);
+    QCOMPARE(f.view->zoom, 1.5);
+    QCOMPARE(f.browser->findChild<QLabel *>(u"ZoomLevel"_s)->text(), u"缩放 150%"_s);
 }
 
 void TestKeyboard::browserTabOrderKeepsTheAddress()

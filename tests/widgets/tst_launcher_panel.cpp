@@ -2,6 +2,7 @@
 
 #include "panel/PanelLabel.h"
 #include "platform/Twips.h"
+#include "profile/ProfileFile.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -198,6 +199,15 @@ void TestLauncherPanel::dragByBackgroundAndTitle()
     QCOMPARE(f.panel->drag().dragging, false);
     f.move(u"Label7"_s, {30, 9});
     QCOMPARE(f.panel->pos(), QPoint(330, 213));
+
+    // Where the user left it, the next start opens it; a place on no screen now is not taken.
+    f.panel.reset();
+    f.load();
+    QCOMPARE(f.panel->pos(), QPoint(330, 213));
+    QVERIFY(ProfileFile(f.dir.path(), u"\\UserSettings.dat"_s).WriteValue(u"PANEL"_s, u"LEFT"_s, u"150000"_s));
+    f.panel.reset();
+    f.load();
+    QCOMPARE(f.panel->y() * 15, 450);
 }
 
 void TestLauncherPanel::onlyLeftButtonStartsDrag_data()

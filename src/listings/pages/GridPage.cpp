@@ -10,12 +10,15 @@
 
 #include <QDateTime>
 
+#include <functional>
+
 using namespace pagepart;
 
 namespace {
 
-// Channels on one printed sheet.
+// Channels on one printed sheet, and the hours across it.
 constexpr int SheetSize = 10;
+constexpr int PrintedSpanHours = 4;
 constexpr qint64 HalfHour = 1800;
 
 // The day is wide enough for a half-hour programme's time and a few characters of its title.
@@ -39,8 +42,11 @@ QString gridStyle()
         // edge; a target written top to bottom is lined up with the left edge always (and by the
         // block start in Chromium), right of the channel column.
         ".marks span{position:absolute;top:0;height:1px;width:1px;writing-mode:vertical-lr;scroll-margin-left:11em}"
-        "a.p{position:absolute;top:1px;bottom:1px;box-sizing:border-box;overflow:hidden;border:1px solid #fff;"
+        // Not a scroll container (clip, not hidden), so that a cell's text can stay in view right of
+        // the channel column while the cell's start is scrolled under it.
+        "a.p{position:absolute;top:1px;bottom:1px;box-sizing:border-box;overflow:hidden;overflow:clip;border:1px solid #fff;"
         "padding:0 .2em;color:#111;text-decoration:none;font-size:.85em;line-height:1.3em;background:#eee}"
+        "a.p .t{position:sticky;left:calc(11rem + 2px);display:inline-block;max-width:100%}"
         "a.p:focus{outline:3px solid #000;outline-offset:-3px;z-index:2}"
         "a.p.on{background-image:linear-gradient(rgba(0,0,0,.14),rgba(0,0,0,.14));font-weight:bold}"
         "a.p small{color:#333} .cue{font-style:normal;font-size:.8em;border:1px solid #666;border-radius:2px;"
@@ -54,13 +60,20 @@ QString gridStyle()
         "@media screen and (max-width:50em),screen and (max-height:36em){body{padding:.2em .5em}"
         "nav,h1,.pager,.legend{margin:.1em 0} h1{font-size:1.2em} .pager a{margin-right:.6em}"
         ".legend{font-size:.75em;line-height:1.5} .legend span{padding:0 .2em;margin:0 .15em 0 0}}"
-        "@media print{@page{size:landscape;margin:1cm} .scroll{overflow:visible;height:auto;border:0} nav,.pager,.nowline,.marks{display:none}"
-        "table.grid{width:100%} .day{width:auto} th.ch,thead th{position:static} thead{display:table-header-group}"
-        "tbody+tbody{break-before:page} tr{break-inside:avoid} a.p{font-size:7pt}}");
+        "@media screen{.printed{display:none}}"
+        // On paper: the sheets of printedSheets() instead of the scrolling day.
+        "@media print{@page{margin:1cm} .scroll,nav,.pager{display:none}"
+        "table.sheet{width:100%;border-collapse:separate;border-spacing:0;table-layout:fixed;break-inside:avoid}"
+        "table.sheet+table.sheet{break-before:page} .sheet td,.sheet th{padding:0;border-bottom:1px solid #ccc}"
+        ".sheet th.ch{width:6em;min-width:6em;max-width:6em;font-size:9pt;text-align:left;"
+        "padding:0 .3em;border-right:1px solid #999;overflow:hidden} .sheet th.ch,.sheet thead th{position:static}"
+        ".sheet .day{width:auto;height:44pt} .sheet thead .day{height:14pt}"
+        ".sheet .p{position:absolute;top:1px;bottom:1px;box-sizing:border-box;overflow:hidden;border:1px solid #fff;"
+        "padding:0 2px;font-size:8pt;line-height:1.2;color:#111;background:#eee}}");
     // As specific as a cell's own rule, which would otherwise grey every cell; printed too.
     for (const Genre &genre : genres())
-        style += QStringLiteral(".g-%1,a.p.g-%1{background-color:%2}").arg(genre.id, genre.colour);
-    style += QStringLiteral("a.p,.legend span{-webkit-print-color-adjust:exact;print-color-adjust:exact}");
+        style += QStringLiteral(".g-%1,.p.g-%1{background-color:%2}").arg(genre.id, genre.colour);
+    style += QStringLiteral(".p,.legend span{-webkit-print-color-adjust:exact;print-color-adjust:exact}");
     style += QStringLiteral(".groups a,.groups strong{margin-right:.6em} @media print{.groups{display:none}}");
     return style;
 }
@@ -81,26 +94,18 @@ qint64 endOf(const QList<ListingsStore::Programme> &programmes, qsizetype i)
     return p.start + 3600;
 }
 
-QString row(const ListingsStore::Channel &channel, const QList<ListingsStore::Programme> &programmes, qint64 from,
-            qint64 to, qint64 now, bool today, bool favourite, const ChannelLogoLookup &logos,
-            const StreamCells &streams)
+// Where a programme's link goes; none on paper, where the cell is text alone.
+using ProgrammeAddress = std::function<QString(const ListingsStore::Programme &)>;
+
+// The cells of a channel's programmes between from and to, each as wide as it runs there. The
+// text of a cell cut by the left edge is held in view (on screen by style, where the channel
+// column covers the edge).
+QString programmeCells(const QString &channelName, const QList<ListingsStore::Programme> &programmes, qint64 from,
+                       qint64 to, qint64 now, const ProgrammeAddress &addressOf)
 {
     const qint64 length = to - from;
-    ChannelDayRequest channelDay{.channel = channel.id, .day = QDateTime::fromSecsSinceEpoch(from).date()};
-    QUrl channelPage = OwnAddress::of(channelDay);
-    if (today)
-        channelPage.setFragment(QStringLiteral("now"));
-    // Every cell's address differs from the channel's first by its start alone, the last value.
-    QString programmeBase = esc(QString::fromUtf8(OwnAddress::of(ProgrammeRequest{channel.id, 0}).toEncoded()));
-    const bool baseFits = programmeBase.endsWith(u"start=0");
-    programmeBase.chop(1);
-    auto programmeAddress = [&](const ListingsStore::Programme &p) {
-        return baseFits && p.channel == channel.id
-            ? programmeBase + QString::number(p.start)
-            : esc(QString::fromUtf8(OwnAddress::of(ProgrammeRequest{p.channel, p.start}).toEncoded()));
-    };
     QString cells;
-    cells.reserve(programmes.size() * 400);
+    cells.reserve(programmes.size() * (addressOf ? 420 : 200));
     for (qsizetype i = 0; i < programmes.size(); ++i) {
         const ListingsStore::Programme &p = programmes[i];
         const qint64 end = endOf(programmes, i);
@@ -110,17 +115,41 @@ QString row(const ListingsStore::Channel &channel, const QList<ListingsStore::Pr
         const Genre &genre = genreOf(p.category);
         const bool onAir = p.start <= now && now < end;
         const QString time = clock(p.start);
-        const QString label = channel.name + u' ' + time + QStringLiteral("–") + clock(end) + u' ' + p.title;
-        cells += QStringLiteral("<a class=\"p g-%1%2\" style=\"left:%3;width:%4\" href=\"%5\" aria-label=\"%6\">"
-                                "%7<small>%8</small><br>%9</a>")
-                     .arg(genre.id, onAir ? QStringLiteral(" on") : QString(), percent(left - from, length),
-                          percent(right - left, length), programmeAddress(p),
-                          esc(label),
-                          genre.id == u"other" ? QString() : QStringLiteral("<i class=\"cue\">%1</i>").arg(genre.cue),
-                          time, esc(p.title));
+        const QString text = QStringLiteral("<span class=\"t\">%1<small>%2</small><br>%3</span>")
+                                 .arg(genre.id == u"other" ? QString() : QStringLiteral("<i class=\"cue\">%1</i>").arg(genre.cue),
+                                      time, esc(p.title));
+        const QString place = QStringLiteral("left:%1;width:%2").arg(percent(left - from, length), percent(right - left, length));
+        if (!addressOf) {
+            cells += QStringLiteral("<span class=\"p g-%1\" style=\"%2\">%3</span>").arg(genre.id, place, text);
+            continue;
+        }
+        const QString label = channelName + u' ' + time + QStringLiteral("–") + clock(end) + u' ' + p.title;
+        cells += QStringLiteral("<a class=\"p g-%1%2\" style=\"%3\" href=\"%4\" aria-label=\"%5\">%6</a>")
+                     .arg(genre.id, onAir ? QStringLiteral(" on") : QString(), place, addressOf(p), esc(label), text);
     }
+    return cells;
+}
+
+QString row(const ListingsStore::Channel &channel, const QList<ListingsStore::Programme> &programmes, qint64 from,
+            qint64 to, qint64 now, bool today, bool favourite, const ChannelLogoLookup &logos,
+            const StreamCells &streams)
+{
+    ChannelDayRequest channelDay{.channel = channel.id, .day = QDateTime::fromSecsSinceEpoch(from).date()};
+    QUrl channelPage = OwnAddress::of(channelDay);
+    if (today)
+        channelPage.setFragment(QStringLiteral("now"));
+    // Every cell's address differs from the channel's first by its start alone, the last value.
+    QString programmeBase = esc(QString::fromUtf8(OwnAddress::of(ProgrammeRequest{channel.id, 0}).toEncoded()));
+    const bool baseFits = programmeBase.endsWith(u"start=0");
+    programmeBase.chop(1);
+    const ProgrammeAddress programmeAddress = [&](const ListingsStore::Programme &p) {
+        return baseFits && p.channel == channel.id
+            ? programmeBase + QString::number(p.start)
+            : esc(QString::fromUtf8(OwnAddress::of(ProgrammeRequest{p.channel, p.start}).toEncoded()));
+    };
+    QString cells = programmeCells(channel.name, programmes, from, to, now, programmeAddress);
     if (from <= now && now < to)
-        cells += QStringLiteral("<i class=\"nowline\" style=\"left:%1\" aria-hidden=\"true\"></i>").arg(percent(now - from, length));
+        cells += QStringLiteral("<i class=\"nowline\" style=\"left:%1\" aria-hidden=\"true\"></i>").arg(percent(now - from, to - from));
     return QStringLiteral("<tr id=\"%1\"><th class=\"ch\" scope=\"row\">%2</th><td><div class=\"day\">%3</div></td></tr>")
         .arg(gridChannelAnchor(channel.id),
              favouriteToggle(channel.id, channel.name, favourite)
@@ -129,8 +158,9 @@ QString row(const ListingsStore::Channel &channel, const QList<ListingsStore::Pr
              cells);
 }
 
-// The hour header, and the anchors every half hour in a line of their own above the table: a
-// target inside the sticky header scrolls the page by the header's place, not the time's.
+// The hour header, and the anchors every half hour in a line of their own above the table (when
+// asked for): a target inside the sticky header scrolls the page by the header's place, not the
+// time's.
 QString hourHeader(const QDate &day, qint64 from, qint64 to, QString *anchors)
 {
     QString marks;
@@ -140,12 +170,38 @@ QString hourHeader(const QDate &day, qint64 from, qint64 to, QString *anchors)
         if (at < from || at >= to)
             continue;
         const QString left = percent(at - from, to - from);
-        *anchors += QStringLiteral("<span id=\"t%1\" style=\"left:%2\"></span>").arg(time.toString(QStringLiteral("HHmm")), left);
+        if (anchors)
+            *anchors += QStringLiteral("<span id=\"t%1\" style=\"left:%2\"></span>").arg(time.toString(QStringLiteral("HHmm")), left);
         marks += half % 2 ? QStringLiteral("<span class=\"half\" style=\"left:%1\"></span>").arg(left)
                           : QStringLiteral("<span class=\"h\" style=\"left:%1\">%2</span>").arg(left, time.toString(QStringLiteral("HH:mm")));
     }
     return QStringLiteral("<thead><tr><th class=\"ch\" scope=\"col\">频道</th><th scope=\"col\"><div class=\"day\">%1</div></th></tr></thead>")
         .arg(marks);
+}
+
+// The day on paper: a span of hours across a sheet, as wide as a half-hour programme's title
+// needs, for each ten channels, spans in order; each sheet with its hour header and channel
+// column. The whole day across one sheet's width leaves a character a column.
+QString printedSheets(const QDate &day, const QList<ListingsStore::Channel> &channels,
+                      const QHash<QString, QList<ListingsStore::Programme>> &programmes, qint64 now)
+{
+    QString sheets;
+    sheets.reserve(channels.size() * 4096);
+    for (int hour = 0; hour < 24; hour += PrintedSpanHours) {
+        const qint64 from = QDateTime(day, QTime(hour, 0)).toSecsSinceEpoch();
+        const qint64 to = hour + PrintedSpanHours < 24 ? QDateTime(day, QTime(hour + PrintedSpanHours, 0)).toSecsSinceEpoch()
+                                                        : day.addDays(1).startOfDay().toSecsSinceEpoch();
+        const QString header = hourHeader(day, from, to, nullptr);
+        for (qsizetype first = 0; first < channels.size(); first += SheetSize) {
+            sheets += QStringLiteral("<table class=\"sheet\">") + header + QStringLiteral("<tbody>");
+            for (qsizetype i = first; i < std::min<qsizetype>(first + SheetSize, channels.size()); ++i)
+                sheets += QStringLiteral("<tr><th class=\"ch\" scope=\"row\">%1</th><td><div class=\"day\">%2</div></td></tr>")
+                              .arg(esc(channels[i].name),
+                                   programmeCells(channels[i].name, programmes.value(channels[i].id), from, to, now, {}));
+            sheets += QStringLiteral("</tbody></table>");
+        }
+    }
+    return QStringLiteral("<div class=\"printed\">%1</div>").arg(sheets);
 }
 
 QString legend()
@@ -237,12 +293,10 @@ QString gridPage(const ListingsStore &store, const GridRequest &request, const Q
     for (qsizetype i = begin; i < end; ++i)
         shown << channels[i].id;
     const QHash<QString, QList<ListingsStore::Programme>> programmes = store.programmes(shown, from, to);
-    for (qsizetype i = begin; i < end; ++i) {
-        if ((i - begin) % SheetSize == 0)
-            table += i == begin ? QStringLiteral("<tbody>") : QStringLiteral("</tbody><tbody>");
+    table += QStringLiteral("<tbody>");
+    for (qsizetype i = begin; i < end; ++i)
         table += row(channels[i], programmes.value(channels[i].id), from, to, now, today, first.contains(channels[i].id),
                      logos, streams);
-    }
     table += QStringLiteral("</tbody></table></div>");
-    return page(title, body + table, gridStyle());
+    return page(title, body + table + printedSheets(day, channels.mid(begin, end - begin), programmes, now), gridStyle());
 }

@@ -13,6 +13,7 @@
 #include <QWebEngineNewWindowRequest>
 #include <QWebEnginePage>
 #include <QWebEngineView>
+#include <QWheelEvent>
 
 #include <functional>
 #include <memory>
@@ -104,6 +105,12 @@ public:
     void reload() override { view->reload(); }
     bool isLoading() const override { return view->page()->isLoading(); }
     QUrl activeUrl() const override { return startedUrl.isEmpty() ? view->url() : startedUrl; }
+    double zoom() const override { return view->zoomFactor(); }
+    void setZoom(double factor) override
+    {
+        if (view->zoomFactor() != factor)
+            view->setZoomFactor(factor);
+    }
 
     void edit(Command command) override
     {
@@ -229,6 +236,14 @@ public:
         case QEvent::ChildAdded:
             if (watched == view)
                 static_cast<QChildEvent *>(event)->child()->installEventFilter(this);
+            break;
+        case QEvent::Wheel:
+            // Ctrl and the wheel zoom the page as the window decides, not as the engine does.
+            if (auto *wheel = static_cast<QWheelEvent *>(event); wheel->modifiers() & Qt::ControlModifier) {
+                if (const int dy = wheel->angleDelta().y())
+                    Q_EMIT q->zoomWheel(dy > 0 ? 1 : -1);
+                return true;
+            }
             break;
         case QEvent::MouseButtonPress:
         case QEvent::KeyPress:

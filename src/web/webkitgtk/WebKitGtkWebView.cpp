@@ -55,6 +55,30 @@ struct WebKitGtkWebView::Gtk final : WebViewBase::Engine
     void reload() override { webkit_web_view_reload(view); }
     bool isLoading() const override { return webkit_web_view_is_loading(view); }
     QUrl activeUrl() const override { return QUrl::fromEncoded(QByteArray(webkit_web_view_get_uri(view))); }
+    double zoom() const override { return webkit_web_view_get_zoom_level(view); }
+    void setZoom(double factor) override
+    {
+        if (webkit_web_view_get_zoom_level(view) != factor)
+            webkit_web_view_set_zoom_level(view, factor);
+    }
+
+    // Ctrl and the wheel zoom the page as the window decides; the page does not scroll then.
+    static gboolean onScroll(GtkWidget *, GdkEventScroll *event, gpointer self)
+    {
+        if (!(event->state & GDK_CONTROL_MASK))
+            return FALSE;
+        auto *d = static_cast<Gtk *>(self);
+        int steps = 0;
+        if (event->direction == GDK_SCROLL_UP)
+            steps = 1;
+        else if (event->direction == GDK_SCROLL_DOWN)
+            steps = -1;
+        else if (event->direction == GDK_SCROLL_SMOOTH && event->delta_y != 0)
+            steps = event->delta_y < 0 ? 1 : -1;
+        if (steps)
+            Q_EMIT d->q->zoomWheel(steps);
+        return TRUE;
+    }
 
     void edit(Command command) override
     {
@@ -240,6 +264,7 @@ WebKitGtkWebView::WebKitGtkWebView(QWidget *parent, std::unique_ptr<Gtk> gtk)
     g_signal_connect(d->view, "decide-policy", G_CALLBACK(Gtk::onDecidePolicy), d.get());
     g_signal_connect(d->view, "load-failed-with-tls-errors", G_CALLBACK(Gtk::onTlsErrors), d.get());
     g_signal_connect(d->view, "web-process-terminated", G_CALLBACK(Gtk::onWebProcessTerminated), d.get());
+    g_signal_connect(d->view, "scroll-event", G_CALLBACK(Gtk::onScroll), d.get());
     WebKitFindController *finder = webkit_web_view_get_find_controller(d->view);
     g_signal_connect(finder, "found-text", G_CALLBACK(Gtk::onFound), d.get());
     g_signal_connect(finder, "failed-to-find-text", G_CALLBACK(Gtk::onNotFound), d.get());
