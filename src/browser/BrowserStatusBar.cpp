@@ -111,8 +111,21 @@ void BrowserStatusBar::setTitleCellWidth(int px)
 
 void BrowserStatusBar::placeAtBottomOf(const QSize &client)
 {
-    setGeometry(0, client.height() - twips::toPx(HeightTwips), client.width(), twips::toPx(HeightTwips));
+    // The design height fits 宋体 at 9 points; a CJK font of today needs more, or the cells'
+    // text is cut off at the window's bottom edge.
+    const int height = std::max(twips::toPx(HeightTwips), neededHeight());
+    setGeometry(0, client.height() - height, client.width(), height);
     fixCellHeights();
+}
+
+int BrowserStatusBar::neededHeight() const
+{
+    int cells = 0;
+    for (const QLabel *cell : m_cells)
+        cells = std::max(cells, cell->fontMetrics().height() + 2 * cell->frameWidth());
+    // The status bar's own layout keeps a few pixels above its widgets.
+    const int below = layout() ? layout()->contentsMargins().bottom() : 0;
+    return cells + 3 + below;
 }
 
 void BrowserStatusBar::fixCellHeights()

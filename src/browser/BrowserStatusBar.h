@@ -38,6 +38,8 @@ public:
     void setTitleCellWidth(int px);
     // Along the bottom of the client area; each cell's height fixed to what the bar gives it.
     void placeAtBottomOf(const QSize &client);
+    // The height its cells' text needs, whatever the design height.
+    int neededHeight() const;
     void popUpMenu(const QPoint &globalPos);
     // Shift+F10 and the menu key: the menu at Panel1.
     void popUpMenuAtTitle();

@@ -255,7 +255,8 @@ void BrowserWindow::layoutControls()
     view->resize(twips::toPx(clientWidth), view->height());
     if (viewHeight < 0)
         return;
-    view->resize(view->width(), twips::toPx(viewHeight));
+    // Never under the status bar, which grows past its design height for a taller font.
+    view->resize(view->width(), std::min(twips::toPx(viewHeight), m_statusBar->y() - view->y()));
 
     const double outerWidth = twips::fromPx(frameGeometry().width());
     m_statusBar->setTitleCellWidth(twips::toPx(outerWidth / 5 * 2));

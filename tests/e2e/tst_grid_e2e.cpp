@@ -107,15 +107,8 @@ private slots:
         const auto imported = [&] { return openGrid() && read().cell(Channels[2], 0).isValid(); };
         QVERIFY2(xdesktop::waitUntil(imported, 60000), "the grid does not show the guide");
 
-        // It opens at the present moment: the programme on air is on the screen, and past the
-        // early morning the day's start has scrolled away to the left, beneath the channel column.
+        QVERIFY(atThePresentMoment(read()));
         Grid grid = read();
-        const int hour = QTime::currentTime().hour();
-        const QRect onAir = grid.cell(Channels[0], hour / HoursEach * HoursEach);
-        QVERIFY2(onAir.intersects(grid.document), qPrintable(QStringLiteral("%1 at %2").arg(hour).arg(onAir.x())));
-        if (hour >= 2)
-            QVERIFY2(grid.cell(Channels[0], 0).left() < grid.document.left(),
-                     qPrintable(QStringLiteral("the day's start at %1, the page at %2").arg(grid.cell(Channels[0], 0).left()).arg(grid.document.left())));
         QCOMPARE(grid.firstToggle(), Add + Channels[0]);
 
         // Tab from the address row goes past 转到 into the page where it opened: the first row's
@@ -144,9 +137,44 @@ private slots:
         QVERIFY2(xdesktop::waitUntil([&] { return read().firstToggle() == Remove + Channels[1]; }, 20000),
                  qPrintable(read().firstToggle()));
         QVERIFY(read().rect(Add).isValid()); // the others stay ☆
+
+        // Typed without a time, from another page, the grid opens at the present moment too.
+        QVERIFY(m_program.openAddress(QStringLiteral("orvinta:now")));
+        QVERIFY(m_program.waitForWindow([](const Window &w) { return w.name.startsWith(BrowserPrefix + QStringLiteral("现在播出")); }, 30000));
+        QVERIFY(m_program.openAddress(QStringLiteral("orvinta:grid")));
+        QVERIFY(m_program.waitForWindow([](const Window &w) { return w.name.startsWith(BrowserPrefix + QStringLiteral("节目表")); }, 30000));
+        QVERIFY(xdesktop::waitUntil([&] { return read().cell(Channels[0], 0).isValid(); }, 20000));
+        QVERIFY(atThePresentMoment(read()));
+
+        // A time in the address wins over the present moment.
+        QVERIFY(m_program.openAddress(QStringLiteral("orvinta:now")));
+        QVERIFY(m_program.waitForWindow([](const Window &w) { return w.name.startsWith(BrowserPrefix + QStringLiteral("现在播出")); }, 30000));
+        QVERIFY(m_program.openAddress(QStringLiteral("orvinta:grid#t0000")));
+        QVERIFY(m_program.waitForWindow([](const Window &w) { return w.name.startsWith(BrowserPrefix + QStringLiteral("节目表")); }, 30000));
+        QVERIFY(xdesktop::waitUntil([&] { return read().cell(Channels[0], 0).isValid(); }, 20000));
+        grid = read();
+        QVERIFY2(grid.cell(Channels[0], 0).left() >= grid.document.left(),
+                 qPrintable(QStringLiteral("the day's start at %1, the page at %2").arg(grid.cell(Channels[0], 0).left()).arg(grid.document.left())));
     }
 
 private:
+    // The programme on air is on the screen, and past the early morning the day's start has
+    // scrolled away to the left, beneath the channel column.
+    static bool atThePresentMoment(const Grid &grid)
+    {
+        const int hour = QTime::currentTime().hour();
+        const QRect onAir = grid.cell(Channels[0], hour / HoursEach * HoursEach);
+        if (!onAir.intersects(grid.document)) {
+            qWarning("the programme on air (%d h) at %d, the page from %d", hour, onAir.x(), grid.document.left());
+            return false;
+        }
+        if (hour >= 2 && grid.cell(Channels[0], 0).left() >= grid.document.left()) {
+            qWarning("the day's start at %d, the page at %d", grid.cell(Channels[0], 0).left(), grid.document.left());
+            return false;
+        }
+        return true;
+    }
+
     // 节目单 › 节目表 as a person chooses it: the pointer to the menu bar's 节目单, a click, the first item.
     bool openGrid()
     {

@@ -204,17 +204,20 @@ void TestBrowserWindow::layoutFormulas()
     } else {
         QCOMPARE(web->geometry(), webBefore);
     }
+    auto *status = f.child<QStatusBar>("StatusBar1");
     if (viewHeightSet) {
-        QCOMPARE(web->height(), twips::toPx(clientH - 225 - 400));
+        QCOMPARE(web->height(), std::min(twips::toPx(clientH - 225 - 400), status->y() - web->y()));
         QCOMPARE(panel1->width(), twips::toPx(twips::fromPx(f.browser->frameGeometry().width()) / 5.0 * 2));
     } else {
         QCOMPARE(web->height(), webBefore.height());
         QCOMPARE(panel1->width(), panel1Before);
     }
-    // The status bar sits on the bottom edge whatever happened to the rest.
-    auto *status = f.child<QStatusBar>("StatusBar1");
+    // The status bar sits on the bottom edge whatever happened to the rest, as tall as the
+    // design or its text needs.
     QCOMPARE(status->geometry().bottom() + 1, f.client()->height());
-    QCOMPARE(status->height(), twips::toPx(255));
+    QCOMPARE(status->height(), std::max(twips::toPx(255), static_cast<BrowserStatusBar *>(status)->neededHeight()));
+    for (QLabel *cell : static_cast<BrowserStatusBar *>(status)->cells())
+        QVERIFY(cell->geometry().bottom() < status->height());
 }
 
 void TestBrowserWindow::statusDateTime_data()

@@ -42,6 +42,11 @@ QString gridStyle()
         // edge; a target written top to bottom is lined up with the left edge always (and by the
         // block start in Chromium), right of the channel column.
         ".marks span{position:absolute;top:0;height:1px;width:1px;writing-mode:vertical-lr;scroll-margin-left:11em}"
+        // Focus scrolls a box into the middle of the view: one about as wide as the view, from
+        // the channel column's width before the opening time, lines that time up right of the
+        // column. Clipped to the day, so that it adds no width to the grid.
+        ".opening{position:relative;height:0;width:240em;margin-left:calc(10.8em + 1px);overflow-x:clip}"
+        ".opening span{position:absolute;top:0;height:1px;width:calc(100vw - 3em)} .opening span:focus{outline:none}"
         // Not a scroll container (clip, not hidden), so that a cell's text can stay in view right of
         // the channel column while the cell's start is scrolled under it.
         "a.p{position:absolute;top:1px;bottom:1px;box-sizing:border-box;overflow:hidden;overflow:clip;border:1px solid #fff;"
@@ -204,6 +209,27 @@ QString printedSheets(const QDate &day, const QList<ListingsStore::Channel> &cha
     return QStringLiteral("<div class=\"printed\">%1</div>").arg(sheets);
 }
 
+// Half an hour before the present moment on today's grid, else the evening.
+QTime openingTime(const QDate &day, qint64 now)
+{
+    if (QDateTime::fromSecsSinceEpoch(now).date() != day)
+        return QTime(19, 0);
+    const qint64 mark = std::max<qint64>(0, (now - day.startOfDay().toSecsSinceEpoch()) / HalfHour - 1);
+    return QTime(int(mark / 2), int(mark % 2) * 30);
+}
+
+// Where an address without a time opens the grid: a box as wide as the grid's view from the
+// opening time, focused when the page loads (autofocus, which the page's own anchor, when the
+// address names one, overrides), so that the engine scrolls it into view.
+QString openingPlace(const QDate &day, qint64 from, qint64 to, qint64 now)
+{
+    const QTime time = openingTime(day, now);
+    const qint64 at = std::clamp(QDateTime(day, time).toSecsSinceEpoch(), from, to);
+    return QStringLiteral("<div class=\"opening\"><span tabindex=\"-1\" autofocus style=\"left:calc(%1 - 11em)\" "
+                          "aria-label=\"节目表从 %2 起\"></span></div>")
+        .arg(percent(at - from, to - from), time.toString(QStringLiteral("HH:mm")));
+}
+
 QString legend()
 {
     QString items;
@@ -222,12 +248,7 @@ QString accessLink(const QUrl &url, const QString &key, const QString &text)
 
 QString gridAnchor(const QDate &day, qint64 now)
 {
-    const QDateTime present = QDateTime::fromSecsSinceEpoch(now);
-    if (present.date() != day)
-        return QStringLiteral("t1900");
-    const qint64 from = day.startOfDay().toSecsSinceEpoch();
-    const qint64 mark = std::max<qint64>(0, (now - from) / HalfHour - 1);
-    return QStringLiteral("t") + QTime(int(mark / 2), int(mark % 2) * 30).toString(QStringLiteral("HHmm"));
+    return QStringLiteral("t") + openingTime(day, now).toString(QStringLiteral("HHmm"));
 }
 
 QString gridChannelAnchor(const QString &channel)
@@ -288,7 +309,8 @@ QString gridPage(const ListingsStore &store, const GridRequest &request, const Q
     const StreamCells streams(store, now);
     QString table;
     table.reserve(1 << 20);
-    table += QStringLiteral("<div class=\"scroll\"><div class=\"marks\" aria-hidden=\"true\">%1</div><table class=\"grid\">").arg(anchors) + header;
+    table += QStringLiteral("<div class=\"scroll\"><div class=\"marks\" aria-hidden=\"true\">%1</div>").arg(anchors)
+        + openingPlace(day, from, to, now) + QStringLiteral("<table class=\"grid\">") + header;
     QStringList shown;
     for (qsizetype i = begin; i < end; ++i)
         shown << channels[i].id;
