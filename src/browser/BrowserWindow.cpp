@@ -155,7 +155,7 @@ void BrowserWindow::createKeyboard()
     key(QStringLiteral("Ctrl+="), QKeySequence(Qt::CTRL | Qt::Key_Equal), [this] { m_zoom->zoomIn(); });
     key(QStringLiteral("Ctrl++"), QKeySequence(Qt::CTRL | Qt::Key_Plus), [this] { m_zoom->zoomIn(); });
     key(QStringLiteral("Ctrl+-"), QKeySequence(Qt::CTRL | Qt::Key_Minus), [this] { m_zoom->zoomOut(); });
-    key(QStringLiteral("Ctrl+0"), QKeySequence(Qt::CTRL | Qt::Key_0), [this] { m_zoom->reset(); });
+    key(QStringLiteral("Ctrl+0"), QKeySequence(Qt::CTRL | Qt::Key_0), [this] { m_zoom->toActualSize(); });
     commandKey(QKeySequence(Qt::ALT | Qt::Key_Left), QStringLiteral("后退"));
     commandKey(QKeySequence(Qt::ALT | Qt::Key_Right), QStringLiteral("前进"));
     commandKey(QKeySequence(Qt::Key_F5), QStringLiteral("刷新"));

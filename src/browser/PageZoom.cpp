@@ -24,7 +24,7 @@ PageZoom::PageZoom(QString programDir, WebView &view, QObject *parent)
             followPage();
     });
     connect(&m_view, &WebView::NavigateComplete2, this, &PageZoom::followPage);
-    connect(&m_view, &WebView::zoomWheel, this, &PageZoom::step);
+    connect(&m_view, &WebView::zoomWheel, this, &PageZoom::stepBy);
 }
 
 QString PageZoom::siteOf(const QUrl &address)
@@ -49,7 +49,7 @@ void PageZoom::followPage()
     m_view.setZoomFactor(m_percent / 100.0);
 }
 
-void PageZoom::step(int steps)
+void PageZoom::stepBy(int steps)
 {
     if (steps == 0)
         return;
@@ -57,15 +57,15 @@ void PageZoom::step(int steps)
     const qsizetype index = steps > 0
         ? (std::upper_bound(Levels.begin(), Levels.end(), m_percent) - Levels.begin()) + steps - 1
         : (std::lower_bound(Levels.begin(), Levels.end(), m_percent) - Levels.begin()) + steps;
-    apply(Levels[size_t(std::clamp<qsizetype>(index, 0, Levels.size() - 1))]);
+    setLevel(Levels[size_t(std::clamp<qsizetype>(index, 0, Levels.size() - 1))]);
 }
 
-void PageZoom::reset()
+void PageZoom::toActualSize()
 {
-    apply(100);
+    setLevel(100);
 }
 
-void PageZoom::apply(int percent)
+void PageZoom::setLevel(int percent)
 {
     if (m_site.isEmpty())
         m_site = siteOf(QUrl(m_view.LocationURL()));

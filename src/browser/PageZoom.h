@@ -15,11 +15,11 @@ class PageZoom : public QObject
 public:
     PageZoom(QString programDir, WebView &view, QObject *parent = nullptr);
 
-    void zoomIn() { step(1); }
-    void zoomOut() { step(-1); }
-    void reset();
+    void zoomIn() { stepBy(1); }
+    void zoomOut() { stepBy(-1); }
+    void toActualSize();
     // Steps up (positive) or down the levels, stopping at the first and the last.
-    void step(int steps);
+    void stepBy(int steps);
     int percent() const { return m_percent; }
 
     // The key a page's zoom is kept under.
@@ -31,7 +31,7 @@ signals:
 private:
     // The page shown may be of another site: its own level is applied.
     void followPage();
-    void apply(int percent);
+    void setLevel(int percent);
     int storedPercent(const QString &site);
 
     QString m_programDir;
