@@ -128,8 +128,8 @@ int matchRows(const QString &playlist, const QString &storePath)
         times.push_back(double(t.nsecsElapsed()) / 1e6);
         cpu.push_back(cpuMs() - cpuBefore);
         addedKiB = std::max(addedKiB, statusKiB("VmHWM:") - before);
-        if (!outcome.ok || outcome.channels != Channels) {
-            std::fprintf(stderr, "bench_playlist: imported %d of %d channels: %s\n", outcome.channels, Channels,
+        if (!outcome.ok || outcome.entries != Channels) {
+            std::fprintf(stderr, "bench_playlist: imported %d of %d channels: %s\n", outcome.entries, Channels,
                          qPrintable(outcome.error));
             return 1;
         }

@@ -235,13 +235,12 @@ bool ListingsStore::checkpoint()
 
 bool ListingsStore::rebuildSearchIndex(const std::function<bool()> &stop)
 {
-    if (!m_db || !exec(NoMapping))
+    const UnmappedForWriting unmapped(*this);
+    if (!unmapped)
         return false;
     StoreTransaction rebuild(m_db, StoreTransaction::File::Guide);
-    if (!rebuild) {
-        exec(MapForReading);
+    if (!rebuild)
         return false;
-    }
     if (stop)
         sqlite3_progress_handler(m_db, 100, +[](void *asked) {
             return (*static_cast<const std::function<bool()> *>(asked))() ? 1 : 0;
@@ -261,7 +260,6 @@ bool ListingsStore::rebuildSearchIndex(const std::function<bool()> &stop)
         && rebuild.commit();
     sqlite3_progress_handler(m_db, 0, nullptr, nullptr);
     rebuild.rollback();
-    exec(MapForReading);
     return ok;
 }
 

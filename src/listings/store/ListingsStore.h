@@ -174,6 +174,24 @@ private:
     // the process's memory.
     static constexpr const char *MapForReading = "PRAGMA mmap_size = 1073741824";
     static constexpr const char *NoMapping = "PRAGMA mmap_size = 0";
+    // The file unmapped for a bulk job's scope, mapped again when it ends however it ends.
+    class UnmappedForWriting
+    {
+    public:
+        explicit UnmappedForWriting(const ListingsStore &store) : m_store(store), m_ok(store.m_db && store.exec(NoMapping)) {}
+        ~UnmappedForWriting()
+        {
+            if (m_store.m_db)
+                m_store.exec(MapForReading);
+        }
+        UnmappedForWriting(const UnmappedForWriting &) = delete;
+        UnmappedForWriting &operator=(const UnmappedForWriting &) = delete;
+        explicit operator bool() const { return m_ok; }
+
+    private:
+        const ListingsStore &m_store;
+        bool m_ok;
+    };
     // A big import leaves the airings index out: its keys come in no order, and keeping it row by
     // row cost more than the rows themselves. The search index's rebuild makes it again.
     static constexpr const char *DropAiringsIndex = "DROP INDEX IF EXISTS programme_airing";

@@ -16,8 +16,8 @@ StoreImport::StoreImport(ListingsStore &store, const QString &source, qint64 now
     // The indexes of a big guide take rows in no order of theirs: with SQLite's small default
     // cache every insert read its pages back from the log through the kernel. A larger cache
     // for the import's length only, within the memory an import may add; the file unmapped.
-    if (!store.m_db || !store.exec("PRAGMA wal_autocheckpoint = 0")
-        || !store.exec("PRAGMA cache_size = -24576") || !store.exec(ListingsStore::NoMapping))
+    m_unmapped.emplace(store);
+    if (!*m_unmapped || !store.exec("PRAGMA wal_autocheckpoint = 0") || !store.exec("PRAGMA cache_size = -24576"))
         return;
     m_transaction.emplace(store.m_db, StoreTransaction::File::Guide);
     if (!*m_transaction)
@@ -49,8 +49,8 @@ StoreImport::~StoreImport()
     m_programme.reset();
     m_transaction.reset(); // rolled back unless committed
     if (m_store.m_db)
-        m_store.exec("PRAGMA wal_autocheckpoint = 1000; PRAGMA cache_size = -2000; PRAGMA shrink_memory")
-            && m_store.exec(ListingsStore::MapForReading);
+        m_store.exec("PRAGMA wal_autocheckpoint = 1000; PRAGMA cache_size = -2000; PRAGMA shrink_memory");
+    m_unmapped.reset();
 }
 
 void StoreImport::add(const XmltvChannel &channel)

@@ -58,6 +58,7 @@ private:
     bool m_coverExact = false;
     QSet<QString> m_begun;
     QSet<QString> m_inexact;
+    std::optional<ListingsStore::UnmappedForWriting> m_unmapped;
     std::optional<StoreTransaction> m_transaction;
     std::optional<SqlStatement> m_programme;
 };

@@ -6,7 +6,9 @@
 StreamImport::StreamImport(ListingsStore &store, const QString &source, const ChannelNameRules &rules)
     : m_store(store), m_rules(rules)
 {
-    if (!store.m_db)
+    // Every page a playlist's rows touch through the mapping would stay in the process's memory.
+    m_unmapped.emplace(store);
+    if (!*m_unmapped)
         return;
     m_transaction.emplace(store.m_db, StoreTransaction::File::Guide);
     if (!*m_transaction)
@@ -38,6 +40,7 @@ StreamImport::~StreamImport()
     m_insert.reset();
     m_match.reset();
     m_transaction.reset(); // rolled back unless committed
+    m_unmapped.reset();
 }
 
 void StreamImport::add(const PlaylistChannel &c)

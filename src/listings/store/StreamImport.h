@@ -33,6 +33,7 @@ private:
     int m_position = 0;
     int m_matched = 0;
     bool m_ok = false;
+    std::optional<ListingsStore::UnmappedForWriting> m_unmapped;
     std::optional<StoreTransaction> m_transaction;
     std::optional<SqlStatement> m_insert;
     std::optional<StreamMatch> m_match;
