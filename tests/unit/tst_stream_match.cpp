@@ -200,6 +200,19 @@ void TestStreamMatch::streamsKeepTheirHeaders()
     QCOMPARE(entries[1].streams.value(0).headers.userAgent, u"Other"_s);
     QCOMPARE(entries[1].streams.value(0).headers.others, (QList<std::pair<QString, QString>>{{u"X-Key"_s, u"1"_s}}));
     QCOMPARE(m_store->streams()->watchable().value(u"cctv5"_s).days, 3);
+
+    // The column's text keeps whatever a value holds: quotes, backslashes, control characters.
+    PlaylistStream odd;
+    odd.address = u"http://s/\"a\"\\b/直播.m3u8"_s;
+    odd.headers.userAgent = u"Box \"1\"\u0001"_s;
+    odd.headers.others = {{u"X-Key"_s, u"\\\"\t"_s}, {u"X-Two"_s, QString()}};
+    const QList<PlaylistStream> back = StreamTable::streamsFrom(StreamTable::streamsText({odd, PlaylistStream{}}).toUtf8());
+    QCOMPARE(back.size(), 2);
+    QCOMPARE(back[0].address, odd.address);
+    QCOMPARE(back[0].headers.userAgent, odd.headers.userAgent);
+    QCOMPARE(back[0].headers.referrer, QString());
+    QCOMPARE(back[0].headers.others, odd.headers.others);
+    QCOMPARE(back[1].address, QString());
 }
 
 void TestStreamMatch::sourceRemoved()

@@ -60,7 +60,7 @@ void StreamImport::add(const PlaylistChannel &c)
     row.bindAt(7, c.group);
     row.bindAt(8, c.chno);
     row.bindAt(9, qint64(c.radio));
-    row.bindAt(10, QString::fromUtf8(StreamTable::streamsText(c.streams)));
+    row.bindAt(10, StreamTable::streamsText(c.streams));
     row.bindAt(11, c.catchup.style);
     row.bindAt(12, c.catchup.source);
     row.bindAt(13, qint64(c.catchup.days));

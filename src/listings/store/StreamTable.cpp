@@ -8,6 +8,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <algorithm>
+
 const char *const StreamTable::Schema = R"sql(
 CREATE TABLE IF NOT EXISTS stream_channel(
   source INTEGER NOT NULL, position INTEGER NOT NULL, name TEXT NOT NULL, tvg_id TEXT NOT NULL, tvg_name TEXT NOT NULL,
@@ -141,23 +143,62 @@ GuideEdit StreamTable::choose(const QString &source, const QString &name, const 
     return StreamMatch::rematch(m_db) && follow.commit() ? GuideEdit::Done : GuideEdit::Failed;
 }
 
-QByteArray StreamTable::streamsText(const QList<PlaylistStream> &streams)
+namespace {
+// A JSON string of the text: written here, as building Qt's JSON objects for each of a big
+// playlist's entries cost a sixth of its import.
+void appendJsonString(QString &out, const QString &text)
 {
-    QJsonArray list;
-    for (const PlaylistStream &stream : streams) {
-        QJsonObject one{{QStringLiteral("a"), stream.address}};
-        if (!stream.headers.userAgent.isEmpty())
-            one.insert(QStringLiteral("ua"), stream.headers.userAgent);
-        if (!stream.headers.referrer.isEmpty())
-            one.insert(QStringLiteral("ref"), stream.headers.referrer);
-        QJsonArray others;
-        for (const auto &[name, value] : stream.headers.others)
-            others.append(QJsonArray{name, value});
-        if (!others.isEmpty())
-            one.insert(QStringLiteral("h"), others);
-        list.append(one);
+    out += u'"';
+    const auto plain = [](QChar c) { return c.unicode() >= 0x20 && c != u'"' && c != u'\\'; };
+    if (std::all_of(text.cbegin(), text.cend(), plain)) {
+        out += text;
+    } else {
+        for (const QChar c : text) {
+            if (plain(c))
+                out += c;
+            else if (c == u'"' || c == u'\\')
+                (out += u'\\') += c;
+            else
+                out += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
+        }
     }
-    return QJsonDocument(list).toJson(QJsonDocument::Compact);
+    out += u'"';
+}
+} // namespace
+
+QString StreamTable::streamsText(const QList<PlaylistStream> &streams)
+{
+    QString out;
+    out.reserve(64);
+    out += u'[';
+    for (const PlaylistStream &stream : streams) {
+        if (out.size() > 1)
+            out += u',';
+        out += QStringLiteral("{\"a\":");
+        appendJsonString(out, stream.address);
+        if (!stream.headers.userAgent.isEmpty()) {
+            out += QStringLiteral(",\"ua\":");
+            appendJsonString(out, stream.headers.userAgent);
+        }
+        if (!stream.headers.referrer.isEmpty()) {
+            out += QStringLiteral(",\"ref\":");
+            appendJsonString(out, stream.headers.referrer);
+        }
+        if (!stream.headers.others.isEmpty()) {
+            out += QStringLiteral(",\"h\":[");
+            for (qsizetype i = 0; i < stream.headers.others.size(); ++i) {
+                out += i ? QStringLiteral(",[") : QStringLiteral("[");
+                appendJsonString(out, stream.headers.others[i].first);
+                out += u',';
+                appendJsonString(out, stream.headers.others[i].second);
+                out += u']';
+            }
+            out += u']';
+        }
+        out += u'}';
+    }
+    out += u']';
+    return out;
 }
 
 QList<PlaylistStream> StreamTable::streamsFrom(const QByteArray &text)

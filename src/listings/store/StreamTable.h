@@ -51,7 +51,7 @@ public:
     GuideEdit choose(const QString &source, const QString &name, const QString &tvgId, const QString &guideChannel);
 
     // A channel's addresses and headers as the streams column keeps them, and back.
-    static QByteArray streamsText(const QList<PlaylistStream> &streams);
+    static QString streamsText(const QList<PlaylistStream> &streams);
     static QList<PlaylistStream> streamsFrom(const QByteArray &text);
 
 private:
