@@ -5,8 +5,8 @@ as the browser window is designed to have), the clock alone and, as a reference,
 WebEngine floor.
 
 Start-up and memory and idle CPU come from real processes under the current X display; then the
-program runs its print preview once per run. The micro figures come from bench_micro. Prints one
-Markdown table of medians."""
+program runs its print preview once per run. The micro figures come from bench_micro. Adds its
+rows (medians) to the run's table (bench/table.py)."""
 import os
 import re
 import shutil
@@ -16,6 +16,8 @@ import subprocess
 import sys
 import tempfile
 import time
+
+import table
 
 RUNS = int(os.environ.get("BENCH_RUNS", "5"))
 # Start-up is a ratio of pairs of starts, the program's and the floor's one after the other; on a
@@ -61,6 +63,47 @@ def cpu_ns(pids):
         except OSError:
             pass
     return total
+
+
+def wakeups(pids):
+    """How often the processes' threads have gone to sleep of their own accord (voluntary context
+    switches), each the end of a wake-up. On a quiet machine an idle program's CPU time is a tick or
+    two in 20 s, too coarse to rank two programs; its wake-ups are counted one by one."""
+    total = 0
+    for pid in pids:
+        try:
+            for tid in os.listdir(f"/proc/{pid}/task"):
+                with open(f"/proc/{pid}/task/{tid}/status") as f:
+                    for line in f:
+                        if line.startswith("voluntary_ctxt_switches:"):
+                            total += int(line.split()[1])
+                            break
+        except OSError:
+            pass
+    return total
+
+
+def check_wakeup_measure(seconds=5.0):
+    """The idle row's measurement told apart a probe that wakes 1.3 times as often as another, and
+    two alike as alike; else the run stops here rather than print a row that ranks nothing."""
+    def probe(period):
+        return subprocess.Popen([sys.executable, "-c", f"import time\nwhile True: time.sleep({period})"])
+
+    probes = [probe(0.01), probe(0.01), probe(0.01 / 1.3)]
+    try:
+        time.sleep(1.0)
+        before = [wakeups([p.pid]) for p in probes]
+        time.sleep(seconds)
+        rates = [(wakeups([p.pid]) - b) / seconds for p, b in zip(probes, before)]
+    finally:
+        for p in probes:
+            p.kill()
+            p.wait()
+    alike, apart = rates[1] / rates[0], rates[2] / rates[0]
+    table.row("program", "check of the idle measurement: wake-ups of a probe that wakes 1.3 × as often as another "
+              "(ratio); of two alike", f"{apart:.2f}; {alike:.2f}", target="1.30 ± 0.10; 1.00 ± 0.10")
+    if abs(apart - 1.3) > 0.1 or abs(alike - 1.0) > 0.1:
+        raise RuntimeError(f"the wake-up count does not tell 1.3 × from 1.0 × on this machine: {rates}")
 
 
 def memory_kib(pids):
@@ -211,9 +254,12 @@ def run_once(exe, cwd, ready_mark, idle_after_mark, preview=False):
         idle_percent = (after - before) / (IDLE_SECONDS * 1e9) * 100
         time.sleep(max(0.0, ready_at + STEADY_AFTER - time.monotonic()))
         before, own_before = cpu_ns(tree(proc.pid)), cpu_ns([proc.pid])
+        wakeups_before = wakeups(tree(proc.pid))
         time.sleep(IDLE_SECONDS)
         after, own_after = cpu_ns(tree(proc.pid)), cpu_ns([proc.pid])
+        woken = max(0, wakeups(tree(proc.pid)) - wakeups_before)
         figures = {"rss": rss / 1024, "pss": pss / 1024, "idle": idle_percent,
+                   "wakeups_steady": woken / IDLE_SECONDS,
                    "idle_steady": (after - before) / (IDLE_SECONDS * 1e9) * 100,
                    "idle_steady_own": (own_after - own_before) / (IDLE_SECONDS * 1e9) * 100}
         if preview:
@@ -248,6 +294,7 @@ def median(values):
 
 def main():
     build = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else "build")
+    check_wakeup_measure()
     program = os.path.join(build, "orvinta")
     with tempfile.TemporaryDirectory(prefix="orvinta-bench-") as tmp:
         for name in os.listdir(program):
@@ -310,52 +357,51 @@ def main():
     app, floor, clock, reference = results["app"], results["floor"], results["clock"], results["reference"]
     view_clock = results["view_clock"]
     steady = f"{IDLE_SECONDS:.0f} s from {STEADY_AFTER:.0f} s on"
-    # label, key, the floor it is held against, its name, target; start-up's ratio is the median
+    # figure, key, the floor it is held against, its name, target; start-up's ratio is the median
     # of the pairs' ratios.
     rows = [
-        ("start-up to panel shown (ms)", "shown", floor, "bare view", "≤ 1.10 × floor"),
-        ("start-up to welcome page loaded (ms)", "loaded", floor, "bare view", "≤ 1.10 × floor"),
+        (f"start-up to panel shown (ms, median of {START_PAIRS} pairs)", "shown", floor, "bare view", "≤ 1.10 × floor"),
+        (f"start-up to welcome page loaded (ms, median of {START_PAIRS} pairs)", "loaded", floor, "bare view", "≤ 1.10 × floor"),
         ("memory, resident set of all processes (MiB)", "rss", floor, "bare view", "≤ 1.10 × floor"),
         ("memory, proportional set of all processes (MiB)", "pss", floor, "bare view", ""),
+        (f"idle wake-ups per second, {steady} (all processes)", "wakeups_steady", view_clock,
+         "view with the status bar's clock", "≤ 1.10 × floor"),
         ("idle CPU, first %d s (%% of one core, all processes)" % IDLE_SECONDS, "idle", floor, "bare view", ""),
         (f"idle CPU, {steady} (% of one core, all processes)", "idle_steady", view_clock,
-         "view with the status bar's clock", "≤ 1.10 × floor"),
+         "view with the status bar's clock", ""),
         (f"idle CPU, {steady} (% of one core, the program's own process)", "idle_steady_own", view_clock,
          "view with the status bar's clock", ""),
     ]
-    print(f"Medians of {RUNS} runs; start-up of {START_PAIRS} pairs of starts, its ratio the median of the "
-          f"pairs' ratios.\n")
-    print("| figure | Orvinta | floor (WebKitGTK) | ratio | target | Qt WebEngine floor (reference) |")
-    print("|---|---:|---:|---:|---|---:|")
     for label, key, against, against_name, target in rows:
         a, f = median(app[key]), median(against[key])
         ratio = median(pair_ratios[key]) if key in pair_ratios else (a / f if f else float("nan"))
-        ref = f"{median(reference[key]):.2f}" if key in reference else ""
-        print(f"| {label}, floor: {against_name} | {a:.2f} | {f:.2f} | {ratio:.2f} | {target} | {ref} |")
-    print(f"| idle CPU, {steady} (% of one core, all processes), the bare view alone, no clock "
-          f"| | {median(floor['idle_steady']):.2f} | | | |")
-    print(f"| idle CPU, {steady} (% of one core), the status bar's clock alone in a bare Qt window, no web view "
-          f"| | {median(clock['idle_steady_own']):.2f} | | | |")
-    print(f"| print preview of the welcome page, menu command to first page shown (ms) "
-          f"| {median(app['preview_ms']):.0f} | | | ≤ 1000 ms | |")
-    print(f"| memory while the preview is open, resident set of all processes (MiB) "
-          f"| {median(app['during_preview']):.2f} | | | | |")
-    print(f"| memory 2 s after the preview has closed, ÷ memory before it opened (proportional set) "
-          f"| {median(app['preview_growth']):.2f} | | | ≤ 1.10 | |")
+        table.row("program", f"{label}; floor: {against_name}", f"{a:.2f}", f"{f:.2f}", f"{ratio:.2f}", target)
+        if key in reference:
+            table.row("program", f"reference: the Qt WebEngine floor, {label}", f"{median(reference[key]):.2f}")
+    table.row("program", f"idle CPU, {steady} (% of one core, all processes), the bare view alone, no clock",
+              "", f"{median(floor['idle_steady']):.2f}")
+    table.row("program", f"idle CPU, {steady} (% of one core), the status bar's clock alone in a bare Qt window",
+              "", f"{median(clock['idle_steady_own']):.2f}")
+    table.row("program", "print preview of the welcome page, menu command to first page shown (ms)",
+              f"{median(app['preview_ms']):.0f}", target="≤ 1000 ms")
+    table.row("program", "memory while the preview is open, resident set of all processes (MiB)",
+              f"{median(app['during_preview']):.2f}")
+    table.row("program", "memory 2 s after the preview has closed, ÷ memory before it opened (proportional set)",
+              f"{median(app['preview_growth']):.2f}", target="≤ 1.10")
     pages = median(app["long_pages"])
-    print(f"| print preview of a long Chinese page ({pages:.0f} pages), menu command to first page shown (ms) "
-          f"| {median(app['long_preview_ms']):.0f} | | | ≤ 1000 ms | |")
-    print(f"| memory while the long page's preview is open, resident set of all processes (MiB) "
-          f"| {median(app['long_during_preview']):.2f} | | | | |")
-    print(f"| memory 2 s after the long page's preview has closed, ÷ memory before it opened (proportional set) "
-          f"| {median(app['long_preview_growth']):.2f} | | | ≤ 1.10 | |")
-    print(f"| PDF bytes per printed page, welcome page | {median(app['pdf_welcome']):.0f} | | | | |")
-    print(f"| PDF bytes per printed page, long Chinese page | {median(app['pdf_long']):.0f} | | | | |")
-    print(f"| choosing a guide entry, menu action to Navigate (µs, median over all entries) "
-          f"| {micro.get('choose_us', float('nan')):.1f} | | | < 50 µs | |")
-    print(f"| choosing a guide entry, slowest entry (µs) | {micro.get('choose_max_us', float('nan')):.1f} | | | | |")
-    print(f"| profile read, 1,000-section file, last section (ms) "
-          f"| {micro.get('profile_read_ms', float('nan')):.3f} | | | < 5 ms | |")
+    table.row("program", f"print preview of a long Chinese page ({pages:.0f} pages), menu command to first page shown (ms)",
+              f"{median(app['long_preview_ms']):.0f}", target="≤ 1000 ms")
+    table.row("program", "memory while the long page's preview is open, resident set of all processes (MiB)",
+              f"{median(app['long_during_preview']):.2f}")
+    table.row("program", "memory 2 s after the long page's preview has closed, ÷ memory before it opened (proportional set)",
+              f"{median(app['long_preview_growth']):.2f}", target="≤ 1.10")
+    table.row("program", "PDF bytes per printed page, welcome page", f"{median(app['pdf_welcome']):.0f}")
+    table.row("program", "PDF bytes per printed page, long Chinese page", f"{median(app['pdf_long']):.0f}")
+    table.row("program", "choosing a guide entry, menu action to Navigate (µs, median over all entries)",
+              f"{micro.get('choose_us', float('nan')):.1f}", target="< 50 µs")
+    table.row("program", "choosing a guide entry, slowest entry (µs)", f"{micro.get('choose_max_us', float('nan')):.1f}")
+    table.row("program", "profile read, 1,000-section file, last section (ms)",
+              f"{micro.get('profile_read_ms', float('nan')):.3f}", target="< 5 ms")
 
 
 if __name__ == "__main__":

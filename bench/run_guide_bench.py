@@ -3,8 +3,8 @@
 (.xml.gz), imported as the program does it (bench_guide), beside the floor
 `zcat FILE | xmllint --stream --noout -` on the same file and, for the smaller file, Debian's
 `tv_grep` as a reference; then two sources of the largest size (the same channels, programmes at
-other times) merged into one guide, beside the floor of both files. Prints one Markdown table of
-medians."""
+other times) merged into one guide, beside the floor of both files; then the playlist's figures.
+Adds its rows (medians) to the run's table (bench/table.py)."""
 import json
 import os
 import shutil
@@ -13,6 +13,8 @@ import subprocess
 import sys
 import tempfile
 import time
+
+import table
 
 RUNS = int(os.environ.get("BENCH_GUIDE_RUNS", "3"))
 SIZES = [int(n) for n in os.environ.get("BENCH_GUIDE_SIZES", "100000,1000000").split(",")]
@@ -28,7 +30,6 @@ def timed(command, **kwargs):
 def main():
     build = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else "build")
     bench = os.path.join(build, "bench", "bench_guide")
-    rows = []
     with tempfile.TemporaryDirectory(prefix="orvinta-guide-bench-") as tmp:
         results = {}
         for size in SIZES:
@@ -69,16 +70,13 @@ def main():
         merged["floor_ms"] = statistics.median(floors)
         merged["ratio"] = statistics.median(r["import_ms"] / f for r, f in zip(runs, floors))
 
-    def row(name, value, target="", ratio=""):
-        rows.append(f"| {name} | {value} | {ratio} | {target} |")
+    def row(name, value, target="", ratio="", floor=""):
+        table.row("guide", name, value, floor, ratio, target)
 
-    print("| figure | Orvinta | ratio | target |")
-    print("|---|---:|---:|---|")
     for size, f in results.items():
         n = f"{size:,}"
-        row(f"import of {n} programmes, until the pages show it (ms)", f"{f['import_ms']:.0f}", "≤ 3.0 × floor",
-            f"{f['ratio']:.2f}")
-        row(f"floor: zcat \\| xmllint --stream, {n} (ms)", f"{f['floor_ms']:.0f}")
+        row(f"import of {n} programmes, until the pages show it (ms); floor: zcat | xmllint --stream",
+            f"{f['import_ms']:.0f}", "≤ 3.0 × floor", f"{f['ratio']:.2f}", f"{f['floor_ms']:.0f}")
         row(f"reading alone, nothing stored, {n} (ms)", f"{f['read_only_ms']:.0f}")
         if "tv_grep_ms" in f:
             row(f"reference: tv_grep over the same {n} (ms)", f"{f['tv_grep_ms']:.0f}")
@@ -102,9 +100,9 @@ def main():
                            ("search_3plus_chars_ms", "three or more")):
             row(f"search page, {label}, {n} stored (ms, slowest query)", f"{f[key]:.1f}", "≤ 50 ms")
     n = f"2 × {SIZES[-1]:,}"
-    row(f"import of two sources of {SIZES[-1]:,} programmes each, merged (ms)", f"{merged['import_ms']:.0f}",
-        "≤ 3.0 × floor of both", f"{merged['ratio']:.2f}")
-    row(f"floor: zcat \\| xmllint --stream, both files (ms)", f"{merged['floor_ms']:.0f}")
+    row(f"import of two sources of {SIZES[-1]:,} programmes each, merged (ms); floor: zcat | xmllint --stream, "
+        "both files", f"{merged['import_ms']:.0f}", "≤ 3.0 × floor of both", f"{merged['ratio']:.2f}",
+        f"{merged['floor_ms']:.0f}")
     row(f"peak resident memory added by both imports, {n} (MiB)", f"{merged['import_added_peak_mib']:.1f}", "≤ 64 MiB")
     row(f"the user's ☆ during the second import, the index's build and a 100,000-entry playlist's import, {n} "
         f"(ms, slowest of {merged['user_writes']:.0f})", f"{merged['user_write_worst_ms']:.1f}", "≤ 100 ms")
@@ -119,7 +117,25 @@ def main():
         sizes = list(results)
         growth = results[sizes[-1]]["import_added_peak_mib"] - results[sizes[0]]["import_added_peak_mib"]
         row(f"memory of the {sizes[-1]:,} import beyond the {sizes[0]:,} one (MiB)", f"{growth:.1f}", "≤ 16 MiB")
-    print("\n".join(rows))
+    playlist_rows(build)
+
+
+def playlist_rows(build):
+    """A playlist of 100,000 entries read alone, then imported and matched against a guide of
+    1,000 channels, as the updater does it (bench_playlist, three times each)."""
+    out = subprocess.run([os.path.join(build, "bench", "bench_playlist")], check=True, capture_output=True,
+                         text=True).stdout
+    figures = {}
+    for line in out.splitlines():
+        if line.startswith("RESULT "):
+            _, name, value = line.split()
+            figures[name] = float(value)
+    table.row("playlist", "100,000 entries read (ms, median of 3)", f"{figures['playlist_read_ms']:.0f}")
+    table.row("playlist", "peak resident memory added by the read (MiB)", f"{figures['playlist_peak_rss_added_mib']:.1f}")
+    table.row("playlist", "100,000 entries imported and matched against 1,000 guide channels (ms, median of 3)",
+              f"{figures['playlist_match_ms']:.0f}", target="≤ 2000 ms")
+    table.row("playlist", "peak resident memory added by the import (MiB)",
+              f"{figures['playlist_match_rss_added_mib']:.1f}", target="≤ 32 MiB")
 
 
 if __name__ == "__main__":

@@ -3,7 +3,7 @@
 1,000 channels (today's), imported once and kept beside a copy of the program; then the program
 (bench_app) opens 节目表 pages and 我的频道 (100 of my channels) and times each from the navigation
 to the page loaded, and weighs the process tree before and after 100 navigations of the grid.
-Prints one Markdown table of medians."""
+Adds its rows (medians) to the run's table (bench/table.py)."""
 import datetime
 import os
 import shutil
@@ -14,6 +14,7 @@ import sys
 import tempfile
 import time
 
+import table
 from run_bench import end, launch, memory_kib, read_marks, tree
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -47,9 +48,10 @@ def main():
         store = os.path.join(tmp, "guide.sqlite")
         subprocess.run([os.path.join(build, "bench", "bench_guide"), guide, today.isoformat()], check=True,
                        stdout=subprocess.DEVNULL, env=dict(os.environ, BENCH_GUIDE_STORE=store))
-        # 100 of my channels, as the ☆ on the pages adds them.
+        # 100 of my channels, as the ☆ on the pages adds them, in the user's own file beside the guide's.
         with sqlite3.connect(store) as db:
             channels = db.execute("SELECT id, names FROM channel ORDER BY id LIMIT 100").fetchall()
+        with sqlite3.connect(os.path.join(tmp, "guide-user.sqlite")) as db:
             db.executemany("INSERT OR REPLACE INTO favourite(channel, names, position) VALUES(?, ?, ?)",
                            [(c, n, i + 1) for i, (c, n) in enumerate(channels)])
         with open(os.path.join(tmp, "UserSettings.dat"), "wb") as f:
@@ -80,14 +82,12 @@ def main():
         finally:
             end(proc)
 
-    print("| figure | Orvinta | target |")
-    print("|---|---:|---|")
-    print(f"| 节目表, 40 channels × a day, navigation to loaded (ms, median of 10; slowest) | "
-          f"{statistics.median(grid):.0f}; {max(grid):.0f} | ≤ 300 |")
-    print(f"| 我的频道 with 100 channels, navigation to loaded (ms, median of 10; slowest) | "
-          f"{statistics.median(mine):.0f}; {max(mine):.0f} | ≤ 500 |")
-    print(f"| process tree's memory (PSS) after {NAVIGATIONS} more grid navigations against after 20 | "
-          f"{after / before:.2f} ({before / 1024:.0f} → {after / 1024:.0f} MiB) | ≤ 1.10 |")
+    table.row("pages", "节目表, 40 channels × a day, navigation to loaded (ms, median of 10; slowest)",
+              f"{statistics.median(grid):.0f}; {max(grid):.0f}", target="≤ 300 ms")
+    table.row("pages", "我的频道 with 100 channels, navigation to loaded (ms, median of 10; slowest)",
+              f"{statistics.median(mine):.0f}; {max(mine):.0f}", target="≤ 500 ms")
+    table.row("pages", f"process tree's memory (PSS) after {NAVIGATIONS} more grid navigations against after 20",
+              f"{after / 1024:.0f} MiB", f"{before / 1024:.0f} MiB", f"{after / before:.2f}", "≤ 1.10 × floor")
 
 
 if __name__ == "__main__":
