@@ -243,6 +243,14 @@ private slots:
         QVERIFY(render(manyChannels(), grid).contains(u"<tr id=\""_s + grid.fragment() + u"\""_s));
     }
 
+    // 现在播出 lists the channels in the grid's order, numbers in names as numbers.
+    void nowListsChannelsInTheGridsOrder()
+    {
+        const QString now = render(*m_store, OwnAddress::of(NowRequest{}));
+        const qsizetype second = now.indexOf(u">频道2</a>"_s), tenth = now.indexOf(u">频道10</a>"_s);
+        QVERIFY2(second >= 0 && tenth > second, qPrintable(now));
+    }
+
     // My channels: first on the grid, in the user's order, kept through re-imports, a restart, a
     // new id for the same channel, and a source that drops a channel and brings it back.
     void myChannelsAreKept()

@@ -131,7 +131,7 @@ QString allChannelsPage(const ListingsStore &store, const AllChannelsRequest &re
         shown << channels[matched[k]].id;
     const QHash<QString, int> counts = store.programmeCounts(shown);
     const QHash<QString, QList<ListingsStore::Feed>> feeds = store.feeds();
-    const StreamCells streams(store, 0);
+    const StreamCells streams(store, 0, shown);
     QString list;
     for (qsizetype k = begin; k < end; ++k) {
         const ListingsStore::Channel &channel = channels[matched[k]];

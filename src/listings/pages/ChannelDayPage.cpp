@@ -31,7 +31,7 @@ QString channelDayPage(const ListingsStore &store, const ChannelDayRequest &requ
         }
     }
     auto otherDay = [&](int days) { return ChannelDayRequest{request.channel, day.addDays(days), request.station}; };
-    const StreamCells streams(store, now);
+    const StreamCells streams(store, now, {request.channel});
     // 换一个源 where the playlists give the channel more than one address.
     QString watch = streams.watch(request.channel, channel->name);
     qsizetype addresses = 0;

@@ -120,14 +120,14 @@ QString programmeCells(const QString &channelName, const QList<ListingsStore::Pr
         const Genre &genre = genreOf(p.category);
         const bool onAir = p.start <= now && now < end;
         const QString time = clock(p.start);
-        const QString text = QStringLiteral("<span class=\"t\">%1<small>%2</small><br>%3</span>")
-                                 .arg(genre.id == u"other" ? QString() : QStringLiteral("<i class=\"cue\">%1</i>").arg(genre.cue),
-                                      time, esc(p.title));
+        const QString cue = genre.id == u"other" ? QString() : QStringLiteral("<i class=\"cue\">%1</i>").arg(genre.cue);
         const QString place = QStringLiteral("left:%1;width:%2").arg(percent(left - from, length), percent(right - left, length));
         if (!addressOf) {
-            cells += QStringLiteral("<span class=\"p g-%1\" style=\"%2\">%3</span>").arg(genre.id, place, text);
+            // As few elements as the sheet needs: the page carries these beside the screen's cells.
+            cells += QStringLiteral("<span class=\"p g-%1\" style=\"%2\">%3%4<br>%5</span>").arg(genre.id, place, cue, time, esc(p.title));
             continue;
         }
+        const QString text = QStringLiteral("<span class=\"t\">%1<small>%2</small><br>%3</span>").arg(cue, time, esc(p.title));
         const QString label = channelName + u' ' + time + QStringLiteral("–") + clock(end) + u' ' + p.title;
         cells += QStringLiteral("<a class=\"p g-%1%2\" style=\"%3\" href=\"%4\" aria-label=\"%5\">%6</a>")
                      .arg(genre.id, onAir ? QStringLiteral(" on") : QString(), place, addressOf(p), esc(label), text);
@@ -306,7 +306,6 @@ QString gridPage(const ListingsStore &store, const GridRequest &request, const Q
     const bool today = QDateTime::fromSecsSinceEpoch(now).date() == day;
     QString anchors;
     const QString header = hourHeader(day, from, to, &anchors);
-    const StreamCells streams(store, now);
     QString table;
     table.reserve(1 << 20);
     table += QStringLiteral("<div class=\"scroll\"><div class=\"marks\" aria-hidden=\"true\">%1</div>").arg(anchors)
@@ -315,6 +314,7 @@ QString gridPage(const ListingsStore &store, const GridRequest &request, const Q
     for (qsizetype i = begin; i < end; ++i)
         shown << channels[i].id;
     const QHash<QString, QList<ListingsStore::Programme>> programmes = store.programmes(shown, from, to);
+    const StreamCells streams(store, now, shown);
     table += QStringLiteral("<tbody>");
     for (qsizetype i = begin; i < end; ++i)
         table += row(channels[i], programmes.value(channels[i].id), from, to, now, today, first.contains(channels[i].id),

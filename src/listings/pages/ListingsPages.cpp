@@ -5,6 +5,7 @@
 #include "listings/pages/GridPage.h"
 #include "listings/pages/MyChannelsPage.h"
 #include "listings/pages/NowPage.h"
+#include "listings/pages/OrderedChannels.h"
 #include "listings/pages/OwnAddress.h"
 #include "listings/pages/PageParts.h"
 #include "listings/pages/ProgrammePage.h"
@@ -60,10 +61,12 @@ QByteArray ListingsPages::render(const QUrl &url) const
                 return fromStore([&](const ListingsStore &store) {
                     // My channels first, then the panel's.
                     const QStringList favourites = store.favourites();
-                    const QStringList panelChannels =
-                        favourites + (m_context.panelChannels ? m_context.panelChannels(store) : QStringList());
+                    // My channels, the panel's, then the rest in the order of every other page.
+                    QStringList order = favourites + (m_context.panelChannels ? m_context.panelChannels(store) : QStringList());
+                    for (const ListingsStore::Channel &channel : orderedChannels(store, favourites))
+                        order << channel.id;
                     const StreamCells streams(store, now);
-                    return nowPage(store.nowAndNext(now), panelChannels, now, cells(), favourites, m_context.logos, &streams);
+                    return nowPage(store.nowAndNext(now), order, now, cells(), favourites, m_context.logos, &streams);
                 });
             },
             [&](const RemindersRequest &) {

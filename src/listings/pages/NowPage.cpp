@@ -12,19 +12,19 @@
 
 using namespace pagepart;
 
-QString nowPage(QList<ListingsStore::NowAndNext> rows, const QStringList &panelChannels, qint64 now,
+QString nowPage(QList<ListingsStore::NowAndNext> rows, const QStringList &channelOrder, qint64 now,
                 const ReminderCells &reminders, const QStringList &favourites, const ChannelLogoLookup &logos,
                 const StreamCells *streams)
 {
     QString body = menu() + QStringLiteral("<h1>现在播出</h1><p class=\"note\">%1</p>").arg(esc(dayAndClock(now)));
     if (rows.isEmpty())
         return page(QStringLiteral("现在播出"), body + noListingsYet());
-    // Each channel's place looked up once, not at every comparison: a panel can list every channel.
+    // Each channel's place looked up once, not at every comparison; a channel named twice keeps its first.
     QHash<QString, qsizetype> place;
-    place.reserve(panelChannels.size());
-    for (qsizetype i = panelChannels.size() - 1; i >= 0; --i)
-        place.insert(panelChannels[i], i);
-    const auto placeOf = [&](const QString &channel) { return place.value(channel, panelChannels.size()); };
+    place.reserve(channelOrder.size());
+    for (qsizetype i = channelOrder.size() - 1; i >= 0; --i)
+        place.insert(channelOrder[i], i);
+    const auto placeOf = [&](const QString &channel) { return place.value(channel, channelOrder.size()); };
     std::stable_sort(rows.begin(), rows.end(), [&](const auto &a, const auto &b) { return placeOf(a.channel) < placeOf(b.channel); });
     const QDate today = QDateTime::fromSecsSinceEpoch(now).date();
     body.reserve(body.size() + rows.size() * 640);

@@ -11,10 +11,10 @@
 class ReminderCells;
 class StreamCells;
 
-// 现在播出: every channel with the programme on air, how far it has run, and the next one; the
-// panel's channels first, in its order, then the rest by name as they come. Each channel has ☆,
+// 现在播出: every channel with the programme on air, how far it has run, and the next one, in
+// the order of `channelOrder` (channels it lacks last, as the store gives them). Each channel has ☆,
 // or ★ when it is one of `favourites`, and 观看 when a playlist plays it.
-QString nowPage(QList<ListingsStore::NowAndNext> rows, const QStringList &panelChannels, qint64 now,
+QString nowPage(QList<ListingsStore::NowAndNext> rows, const QStringList &channelOrder, qint64 now,
                 const ReminderCells &reminders, const QStringList &favourites = {},
                 const pagepart::ChannelLogoLookup &logos = {}, const StreamCells *streams = nullptr);
 

@@ -14,6 +14,12 @@ StreamCells::StreamCells(const ListingsStore &store, qint64 now) : m_now(now)
         m_channels = streams->watchable();
 }
 
+StreamCells::StreamCells(const ListingsStore &store, qint64 now, const QStringList &channels) : m_now(now)
+{
+    if (const StreamTable *streams = store.streams())
+        m_channels = streams->watchable(channels);
+}
+
 QString StreamCells::watch(const QString &channel, const QString &name) const
 {
     if (!m_channels.contains(channel))

@@ -3,6 +3,7 @@
 
 #include <QHash>
 #include <QString>
+#include <QStringList>
 
 class ListingsStore;
 
@@ -14,6 +15,8 @@ public:
     // No streams: every cell is empty.
     StreamCells() = default;
     StreamCells(const ListingsStore &store, qint64 now);
+    // For a page of these channels alone.
+    StreamCells(const ListingsStore &store, qint64 now, const QStringList &channels);
 
     bool watchable(const QString &channel) const { return m_channels.contains(channel); }
     // 观看, named for screen readers with the channel's name; empty without a stream.

@@ -65,17 +65,33 @@ QList<StreamTable::Entry> StreamTable::streamsOf(const QString &guideChannel) co
     return list;
 }
 
+namespace {
+// The bare columns come from the row of min(): the first entry with catch-up, else the first.
+QHash<QString, CatchupSettings> watchableWhere(sqlite3 *db, const char *where, const QStringList *channels)
+{
+    QHash<QString, CatchupSettings> found;
+    const QByteArray sql = QByteArray("SELECT sc.guide_channel, min((sc.catchup_style = '') * 1e15"
+                                      " + coalesce(s.rank, 1000000 + s.id) * 1e8 + sc.position), sc.catchup_style,"
+                                      " sc.catchup_source, sc.catchup_days"
+                                      " FROM stream_channel sc JOIN source s ON s.id = sc.source WHERE ")
+        + where + " GROUP BY sc.guide_channel";
+    SqlStatement rows(db, sql.constData());
+    if (rows && channels)
+        rows.bindAt(1, QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(*channels)).toJson(QJsonDocument::Compact)));
+    while (rows && rows.nextRow())
+        found.insert(rows.textAt(0), {rows.textAt(2), rows.textAt(3), int(rows.integerAt(4))});
+    return found;
+}
+} // namespace
+
 QHash<QString, CatchupSettings> StreamTable::watchable() const
 {
-    QHash<QString, CatchupSettings> all;
-    // The bare columns come from the row of min(): the first entry with catch-up, else the first.
-    SqlStatement rows(m_db, "SELECT sc.guide_channel, min((sc.catchup_style = '') * 1e15 + coalesce(s.rank, 1000000 + s.id) * 1e8"
-                            " + sc.position), sc.catchup_style, sc.catchup_source, sc.catchup_days"
-                            " FROM stream_channel sc JOIN source s ON s.id = sc.source"
-                            " WHERE sc.guide_channel IS NOT NULL GROUP BY sc.guide_channel");
-    while (rows && rows.nextRow())
-        all.insert(rows.textAt(0), {rows.textAt(2), rows.textAt(3), int(rows.integerAt(4))});
-    return all;
+    return watchableWhere(m_db, "sc.guide_channel IS NOT NULL", nullptr);
+}
+
+QHash<QString, CatchupSettings> StreamTable::watchable(const QStringList &channels) const
+{
+    return watchableWhere(m_db, "sc.guide_channel IN (SELECT value FROM json_each(?1))", &channels);
 }
 
 QList<StreamTable::Entry> StreamTable::entries(const QString &filter, int limit, int *total) const

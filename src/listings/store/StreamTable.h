@@ -42,6 +42,9 @@ public:
     // The guide channels with a stream, each with the catch-up of its first entry that has one
     // (disabled when none has).
     QHash<QString, CatchupSettings> watchable() const;
+    // The same for these channels alone: a page of a few channels reads their entries only, not
+    // every matched entry of a playlist of 100,000.
+    QHash<QString, CatchupSettings> watchable(const QStringList &channels) const;
     // Playlist channels by playlist and position whose name, tvg-name or group holds `filter`;
     // at most `limit`, with the number there are in *total.
     QList<Entry> entries(const QString &filter, int limit, int *total = nullptr) const;
