@@ -107,7 +107,7 @@ private slots:
         const auto imported = [&] { return openGrid() && read().cell(Channels[2], 0).isValid(); };
         QVERIFY2(xdesktop::waitUntil(imported, 60000), "the grid does not show the guide");
 
-        QVERIFY(atThePresentMoment(read()));
+        QVERIFY(xdesktop::waitUntil([&] { return atThePresentMoment(read(), Quietly); }, 20000) || atThePresentMoment(read()));
         Grid grid = read();
         QCOMPARE(grid.firstToggle(), Add + Channels[0]);
 
@@ -143,8 +143,11 @@ private slots:
         QVERIFY(m_program.waitForWindow([](const Window &w) { return w.name.startsWith(BrowserPrefix + QStringLiteral("现在播出")); }, 30000));
         QVERIFY(m_program.openAddress(QStringLiteral("orvinta:grid")));
         QVERIFY(m_program.waitForWindow([](const Window &w) { return w.name.startsWith(BrowserPrefix + QStringLiteral("节目表")); }, 30000));
-        QVERIFY(xdesktop::waitUntil([&] { return read().cell(Channels[0], 0).isValid(); }, 20000));
-        QVERIFY(atThePresentMoment(read()));
+        // The engine scrolls once the page has been drawn, a moment after it is read; early in
+        // the day the present moment is in the first view already, and the grid stays at its start.
+        const int startedAwayFrom = 7;
+        QVERIFY(xdesktop::waitUntil([&] { return atThePresentMoment(read(), Quietly, startedAwayFrom); }, 20000)
+                || atThePresentMoment(read(), Aloud, startedAwayFrom));
 
         // A time in the address wins over the present moment.
         QVERIFY(m_program.openAddress(QStringLiteral("orvinta:now")));
@@ -158,18 +161,21 @@ private slots:
     }
 
 private:
-    // The programme on air is on the screen, and past the early morning the day's start has
+    // The programme on air is on the screen, and from the hour given on the day's start has
     // scrolled away to the left, beneath the channel column.
-    static bool atThePresentMoment(const Grid &grid)
+    enum Telling { Aloud, Quietly };
+    static bool atThePresentMoment(const Grid &grid, Telling telling = Aloud, int startGoneFrom = 2)
     {
         const int hour = QTime::currentTime().hour();
         const QRect onAir = grid.cell(Channels[0], hour / HoursEach * HoursEach);
         if (!onAir.intersects(grid.document)) {
-            qWarning("the programme on air (%d h) at %d, the page from %d", hour, onAir.x(), grid.document.left());
+            if (telling == Aloud)
+                qWarning("the programme on air (%d h) at %d, the page from %d", hour, onAir.x(), grid.document.left());
             return false;
         }
-        if (hour >= 2 && grid.cell(Channels[0], 0).left() >= grid.document.left()) {
-            qWarning("the day's start at %d, the page at %d", grid.cell(Channels[0], 0).left(), grid.document.left());
+        if (hour >= startGoneFrom && grid.cell(Channels[0], 0).left() >= grid.document.left()) {
+            if (telling == Aloud)
+                qWarning("the day's start at %d, the page at %d", grid.cell(Channels[0], 0).left(), grid.document.left());
             return false;
         }
         return true;

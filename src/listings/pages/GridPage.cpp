@@ -42,11 +42,13 @@ QString gridStyle()
         // edge; a target written top to bottom is lined up with the left edge always (and by the
         // block start in Chromium), right of the channel column.
         ".marks span{position:absolute;top:0;height:1px;width:1px;writing-mode:vertical-lr;scroll-margin-left:11em}"
-        // Focus scrolls a box into the middle of the view: one about as wide as the view, from
-        // the channel column's width before the opening time, lines that time up right of the
-        // column. Clipped to the day, so that it adds no width to the grid.
+        // Focus scrolls an element out of view into the middle of the view (and one partly in view
+        // not at all): a point half a view right of the opening time, less the channel column,
+        // lines that time up right of the column. Where that point is in the first view already
+        // (early in the day), the grid stays at its start. Clipped to the day, so that it adds no
+        // width to the grid.
         ".opening{position:relative;height:0;width:240em;margin-left:calc(10.8em + 1px);overflow-x:clip}"
-        ".opening span{position:absolute;top:0;height:1px;width:calc(100vw - 3em)} .opening span:focus{outline:none}"
+        ".opening span{position:absolute;top:0;height:1px;width:1px} .opening span:focus{outline:none}"
         // Not a scroll container (clip, not hidden), so that a cell's text can stay in view right of
         // the channel column while the cell's start is scrolled under it.
         "a.p{position:absolute;top:1px;bottom:1px;box-sizing:border-box;overflow:hidden;overflow:clip;border:1px solid #fff;"
@@ -218,14 +220,13 @@ QTime openingTime(const QDate &day, qint64 now)
     return QTime(int(mark / 2), int(mark % 2) * 30);
 }
 
-// Where an address without a time opens the grid: a box as wide as the grid's view from the
-// opening time, focused when the page loads (autofocus, which the page's own anchor, when the
+// Where an address without a time opens the grid: a point focused when the page loads (autofocus, which the page's own anchor, when the
 // address names one, overrides), so that the engine scrolls it into view.
 QString openingPlace(const QDate &day, qint64 from, qint64 to, qint64 now)
 {
     const QTime time = openingTime(day, now);
     const qint64 at = std::clamp(QDateTime(day, time).toSecsSinceEpoch(), from, to);
-    return QStringLiteral("<div class=\"opening\"><span tabindex=\"-1\" autofocus style=\"left:calc(%1 - 11em)\" "
+    return QStringLiteral("<div class=\"opening\"><span tabindex=\"-1\" autofocus style=\"left:calc(%1 - 12.5em + 50vw)\" "
                           "aria-label=\"节目表从 %2 起\"></span></div>")
         .arg(percent(at - from, to - from), time.toString(QStringLiteral("HH:mm")));
 }
