@@ -1,4 +1,5 @@
-#include "listings/names/ChannelNames.h"
+#include "listings/names/NameFolding.h"
+#include "listings/names/ChannelMatchRule.h"
 #include "listings/names/ChannelNameRules.h"
 #include "profile/ProfileLocation.h"
 #include "support/TempProgramDir.h"
@@ -50,6 +51,8 @@ private slots:
     void pairs_data();
     void pairs();
     void whatJoinedStaysJoined();
+    void entriesMeetTheirChannels_data();
+    void entriesMeetTheirChannels();
     void sameChannelByIdOrName();
     void laterTablesAddAndWin();
     void usersTableExtendsTheShippedOne();
@@ -151,7 +154,7 @@ void TestChannelNames::pairs()
     QCOMPARE(rules.key(a) == rules.key(b), same);
     QCOMPARE(rules.key(b) == rules.key(a), same);
     // The table only joins: what the rules alone join stays joined.
-    if (channelKey(a) == channelKey(b))
+    if (channelNameKey(a) == channelNameKey(b))
         QVERIFY(same);
 }
 
@@ -171,7 +174,79 @@ void TestChannelNames::whatJoinedStaysJoined()
     for (const QString &a : names)
         for (const QString &b : names)
             if (earlierKey(a) == earlierKey(b))
-                QVERIFY2(channelKey(a) == channelKey(b), qPrintable(a + u" / "_s + b));
+                QVERIFY2(channelNameKey(a) == channelNameKey(b), qPrintable(a + u" / "_s + b));
+}
+
+void TestChannelNames::entriesMeetTheirChannels_data()
+{
+    // A guide's channel names (one guide, so channels of one key stay apart), an entry's name as
+    // real playlists write it, and the guide channel it must go to: "" for none, "?" for a choice
+    // left to the user.
+    QTest::addColumn<QStringList>("guide");
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<QString>("expected");
+    const QStringList cctv{u"CCTV1"_s, u"CCTV3"_s, u"CCTV5"_s, u"CCTV5+"_s, u"CCTV9"_s, u"CCTV10"_s};
+    QTest::newRow("quality in brackets") << cctv << u"CCTV-1 (1080p)"_s << u"CCTV1"_s;
+    QTest::newRow("status in brackets") << cctv << u"CCTV-5 [Not 24/7]"_s << u"CCTV5"_s;
+    QTest::newRow("Latin name and quality") << QStringList{u"湖南卫视"_s} << u"Hunan TV (2160p)"_s << u"湖南卫视"_s;
+    QTest::newRow("traditional, quality, status") << QStringList{u"北京卫视"_s} << u"北京衛視 (1080p) [Geo-blocked]"_s << u"北京卫视"_s;
+    QTest::newRow("zero-padded") << cctv << u"CCTV-01"_s << u"CCTV1"_s;
+    QTest::newRow("zero-padded 9") << cctv << u"CCTV-09"_s << u"CCTV9"_s;
+    QTest::newRow("10 stays 10") << cctv << u"CCTV-10"_s << u"CCTV10"_s;
+    QTest::newRow("decoration") << cctv << u"♢CCTV3"_s << u"CCTV3"_s;
+    QTest::newRow("pay channel with prefix") << QStringList{u"世界地理"_s} << u"CCTV-世界地理"_s << u"世界地理"_s;
+    QTest::newRow("pay channel, prefix joined") << QStringList{u"CCTV世界地理"_s} << u"世界地理"_s << u"CCTV世界地理"_s;
+    QTest::newRow("CGTN英语") << QStringList{u"CGTN"_s, u"CGTN纪录"_s} << u"CGTN英语"_s << u"CGTN"_s;
+    QTest::newRow("CGTN 英语高清") << QStringList{u"CGTN"_s, u"CGTN纪录"_s} << u"CGTN 英语高清"_s << u"CGTN"_s;
+    QTest::newRow("CGTN西班牙语") << QStringList{u"CGTN西语"_s, u"CGTN"_s} << u"CGTN西班牙语"_s << u"CGTN西语"_s;
+    QTest::newRow("龙江卫视") << QStringList{u"黑龙江卫视"_s, u"吉林卫视"_s} << u"龙江卫视"_s << u"黑龙江卫视"_s;
+    QTest::newRow("吉林延边卫视") << QStringList{u"延边卫视"_s, u"吉林卫视"_s} << u"吉林延边卫视"_s << u"延边卫视"_s;
+    QTest::newRow("农林卫视") << QStringList{u"陕西农林卫视"_s, u"陕西卫视"_s} << u"农林卫视"_s << u"陕西农林卫视"_s;
+    QTest::newRow("呼市新闻综合") << QStringList{u"呼和浩特新闻综合"_s} << u"呼市新闻综合"_s << u"呼和浩特新闻综合"_s;
+    QTest::newRow("中国教育") << QStringList{u"中国教育1台"_s, u"中国教育2台"_s} << u"中国教育"_s << u"中国教育1台"_s;
+    QTest::newRow("CETV1高清") << QStringList{u"中国教育1台"_s, u"中国教育2台"_s} << u"CETV1高清"_s << u"中国教育1台"_s;
+    QTest::newRow("CETV-1") << QStringList{u"中国教育1台"_s, u"中国教育2台"_s} << u"CETV-1"_s << u"中国教育1台"_s;
+    // An exact name beats an alias, whichever file the entry comes from; an alias that names
+    // two channels of the guide goes to neither.
+    const QStringList hainan{u"旅游卫视"_s, u"海南卫视"_s};
+    QTest::newRow("exact over alias") << hainan << u"海南卫视"_s << u"海南卫视"_s;
+    QTest::newRow("exact over alias, other") << hainan << u"旅游卫视 HD"_s << u"旅游卫视"_s;
+    QTest::newRow("alias of two") << hainan << u"Hainan TV"_s << u"?"_s;
+    QTest::newRow("alias of one") << QStringList{u"旅游卫视"_s} << u"海南卫视"_s << u"旅游卫视"_s;
+    QTest::newRow("卡酷少儿 exact") << QStringList{u"卡酷动画"_s, u"卡酷少儿"_s} << u"卡酷少儿"_s << u"卡酷少儿"_s;
+    // Apart where the guide has both.
+    QTest::newRow("5+ is not 5") << cctv << u"CCTV5+"_s << u"CCTV5+"_s;
+    QTest::newRow("5 is not 5+") << cctv << u"CCTV-5 HD"_s << u"CCTV5"_s;
+    const QStringList four{u"CCTV-4"_s, u"CCTV-4 欧洲"_s, u"CCTV-4 美洲"_s};
+    QTest::newRow("CCTV-4") << four << u"CCTV4"_s << u"CCTV-4"_s;
+    QTest::newRow("CCTV-4 欧洲") << four << u"CCTV-4欧洲"_s << u"CCTV-4 欧洲"_s;
+    QTest::newRow("CCTV-4 美洲") << four << u"CCTV4 美洲 (720p)"_s << u"CCTV-4 美洲"_s;
+    QTest::newRow("CGTN纪录 is not CGTN") << QStringList{u"CGTN"_s, u"CGTN纪录"_s} << u"CGTN纪录"_s << u"CGTN纪录"_s;
+    QTest::newRow("湖南经视 is not 湖南卫视") << QStringList{u"湖南卫视"_s, u"湖南经视"_s} << u"湖南经视"_s << u"湖南经视"_s;
+    QTest::newRow("湖南经视 has none") << QStringList{u"湖南卫视"_s} << u"湖南经视"_s << u""_s;
+    const QStringList beijing{u"北京卫视"_s, u"北京卫视4K"_s};
+    QTest::newRow("北京卫视4K where both are") << beijing << u"北京卫视 4K"_s << u"北京卫视4K"_s;
+    QTest::newRow("北京卫视 where both are") << beijing << u"北京卫视"_s << u"北京卫视"_s;
+    QTest::newRow("北京卫视4K where one is") << QStringList{u"北京卫视"_s} << u"北京卫视4K"_s << u"北京卫视"_s;
+    QTest::newRow("two of the rules") << QStringList{u"北京卫视"_s, u"北京卫视高清"_s} << u"北京卫视HD"_s << u"?"_s;
+}
+
+void TestChannelNames::entriesMeetTheirChannels()
+{
+    QFETCH(QStringList, guide);
+    QFETCH(QString, entry);
+    QFETCH(QString, expected);
+    ChannelNameRules rules;
+    QVERIFY(rules.addTableFile(shippedTable));
+    QHash<QString, QStringList> byKey;
+    for (const QString &channel : guide)
+        for (const QString &key : channelkeys::ofName(rules, channel))
+            byKey[key] << channel;
+    const ChannelMatch match = matchChannel({}, {channelkeys::ofName(rules, entry)},
+                                            [&](const QString &key) { return byKey.value(key); });
+    QCOMPARE(match.undecided() ? u"?"_s : match.channel, expected);
+    if (match.undecided())
+        QVERIFY(match.candidates.size() > 1);
 }
 
 void TestChannelNames::sameChannelByIdOrName()

@@ -1,6 +1,6 @@
 #include "listings/Listings.h"
 #include "listings/channels/ChannelMap.h"
-#include "listings/names/ChannelNames.h"
+#include "listings/names/NameFolding.h"
 #include "listings/pages/ListingsPages.h"
 #include "listings/pages/NowPage.h"
 #include "listings/pages/OwnAddress.h"
@@ -171,8 +171,8 @@ private slots:
         QFETCH(QString, a);
         QFETCH(QString, b);
         QFETCH(bool, same);
-        QCOMPARE(channelKey(a) == channelKey(b), same);
-        QCOMPARE(channelKey(b) == channelKey(a), same);
+        QCOMPARE(channelNameKey(a) == channelNameKey(b), same);
+        QCOMPARE(channelNameKey(b) == channelNameKey(a), same);
     }
 
     void panelEntriesFindTheirChannels()

@@ -2,6 +2,7 @@
 // to the player.
 #include "listings/Listings.h"
 #include "listings/names/ChannelNameRules.h"
+#include "listings/pages/ListingsPages.h"
 #include "listings/pages/OwnAddress.h"
 #include "listings/store/ListingsStore.h"
 #include "listings/store/StoreImport.h"
@@ -112,6 +113,7 @@ private slots:
     void matching_data();
     void matching();
     void userChoiceKept();
+    void oneNameOneChannelWhicheverFile();
     void choiceDuringAnImportFollowsAfterIt();
     void guideAfterPlaylist();
     void streamsKeepTheirHeaders();
@@ -138,6 +140,8 @@ void TestStreamMatch::matching_data()
     QTest::newRow("CCTV5+ is not CCTV5") << QString() << u"CCTV5+"_s << u"cctv5plus"_s;
     QTest::newRow("CCTV1 is not CCTV10") << QString() << u"CCTV10"_s << u"cctv10"_s;
     QTest::newRow("no guide channel") << QString() << u"东方卫视"_s << QString();
+    QTest::newRow("quality and status in brackets") << QString() << u"CCTV-5 (1080p) [Not 24/7]"_s << u"cctv5"_s;
+    QTest::newRow("zero-padded, decorated") << QString() << u"♢CCTV-01"_s << u"cctv1.cn"_s;
     QTest::newRow("empty tvg-id matches nothing by id") << u"tvg-id=\"\""_s << u"某台"_s << QString();
 }
 
@@ -173,6 +177,38 @@ void TestStreamMatch::userChoiceKept()
     // Another playlist's channel of the same name is not the user's choice.
     QVERIFY(importPlaylist(u"http://p/b.m3u"_s, u"#EXTM3U\n#EXTINF:-1,CCTV1\nhttp://s/3\n"_s).ok);
     QCOMPARE(m_store->streams()->entry(u"http://p/b.m3u"_s, u"CCTV1"_s, {})->guideChannel, u"cctv1.cn"_s);
+}
+
+// A guide with two channels an alias line joins: an exact name goes to its own channel from a
+// TXT and an M3U list alike, and a name only the alias knows is left to the user, who is shown
+// the two first.
+void TestStreamMatch::oneNameOneChannelWhicheverFile()
+{
+    m_rules.addTable(u"海南卫视|旅游卫视|Hainan TV\n卡酷少儿|卡酷动画|KAKU少儿\n"_s, u"test"_s);
+    QVERIFY(importGuide(u"http://g/guide.xml"_s,
+                        guide({{u"lvyou"_s, {u"旅游卫视"_s}}, {u"hainan"_s, {u"海南卫视"_s}}, {u"kaku"_s, {u"卡酷动画"_s}},
+                               {u"kakushaoer"_s, {u"卡酷少儿"_s}}, {u"hunan"_s, {u"湖南卫视"_s}}})));
+    QVERIFY(importPlaylist(u"http://p/a.txt"_s, u"卫视,#genre#\n海南卫视,http://s/1\n卡酷少儿,http://s/2\n"_s).ok);
+    QVERIFY(importPlaylist(u"http://p/b.m3u"_s, u"#EXTM3U\n#EXTINF:-1,海南卫视\nhttp://s/3\n#EXTINF:-1,卡酷少儿\nhttp://s/4\n"
+                                                  u"#EXTINF:-1,Hainan TV\nhttp://s/5\n"_s).ok);
+    const StreamTable &streams = *m_store->streams();
+    for (const QString &list : {u"http://p/a.txt"_s, u"http://p/b.m3u"_s}) {
+        QCOMPARE(streams.entry(list, u"海南卫视"_s, {})->guideChannel, u"hainan"_s);
+        QCOMPARE(streams.entry(list, u"卡酷少儿"_s, {})->guideChannel, u"kakushaoer"_s);
+    }
+    QCOMPARE(streams.entry(u"http://p/b.m3u"_s, u"Hainan TV"_s, {})->guideChannel, QString());
+
+    ListingsPages pages(ListingsPages::Context{[this] { return m_store.get(); }, [] { return Day; }, [] { return Midnight; }});
+    auto render = [&](const OwnRequest &request) { return QString::fromUtf8(pages.render(OwnAddress::of(request))); };
+    const QString unmatched = render(AllChannelsRequest{.unmatched = true});
+    QVERIFY(unmatched.contains(u"Hainan TV"_s) && unmatched.contains(u"都叫这个名字"_s));
+    QVERIFY(unmatched.contains(u"“旅游卫视”"_s) && unmatched.contains(u"“海南卫视”"_s));
+    QVERIFY(!unmatched.contains(u"卡酷少儿"_s));
+    QVERIFY(render(AllChannelsRequest{}).contains(u"卡酷少儿"_s));
+    const QString choose = render(StreamMatchRequest{u"http://p/b.m3u"_s, u"Hainan TV"_s, {}, {}});
+    const qsizetype hunan = choose.indexOf(u"匹配“湖南卫视”"_s);
+    QVERIFY(hunan > 0);
+    QVERIFY(choose.indexOf(u"匹配“旅游卫视”"_s) < hunan && choose.indexOf(u"匹配“海南卫视”"_s) < hunan);
 }
 
 // A playlist read before its guide is matched once the guide comes.

@@ -28,6 +28,9 @@ public:
     // The name's key: equal keys are the same channel. Empty for a name of nothing but spaces
     // and dashes, which is no channel's.
     QString key(QStringView name) const;
+    // The channel a key under the rules stands for in the alias table; the key itself when the
+    // table does not name it.
+    QString alias(const QString &ruleKey) const { return m_aliases.value(ruleKey, ruleKey); }
     // The keys of a channel's names, each once, in the order of the names.
     QStringList keys(const QStringList &names) const;
     // Equal non-empty ids, or a name of one with the key of a name of the other.

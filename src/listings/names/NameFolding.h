@@ -2,7 +2,8 @@
 #include <QString>
 #include <QStringView>
 
-// Names as the guide compares them. Text is folded letter by letter: full-width forms made ASCII,
+// Names as the guide compares them, at two levels: a name as written (exactNameKey: letters
+// folded, separators dropped) and a name under the rules (channelNameKey). Text is folded letter by letter: full-width forms made ASCII,
 // case folded, traditional characters made simplified. A channel's name is then reduced to its
 // key (see README, "Channel names"): spaces, hyphens, dots, underscores, middle dots and brackets
 // dropped, and what only describes the picture or says "channel" cut off the end:
@@ -10,6 +11,10 @@
 // Never the whole name, and 台 only after two characters or more (烟台 stays 烟台). FHD, UHD,
 // 4K and 8K right after a Latin letter are the channel's own name, not its picture: CCTV-4K is
 // a channel of its own, while 湖南卫视4K and CCTV16 4K are 湖南卫视 and CCTV16. Everything
-// else counts, so CCTV5+ is not CCTV5 and CCTV1 is not CCTV10.
+// else counts, so CCTV5+ is not CCTV5 and CCTV1 is not CCTV10. The rules also drop what marks a
+// line rather than a channel, (1080p) [Geo-blocked] [Not 24/7], decorations (♢ ★), the zeros of
+// CCTV-01, English after a Latin name (CGTN英语), and a province before a channel of its own
+// (吉林延边卫视 is 延边卫视); long language names become short (CGTN西班牙语 is CGTN西语).
 QString foldedText(QStringView text);
+QString exactNameKey(QStringView name);
 QString channelNameKey(QStringView name);

@@ -1,5 +1,6 @@
 #include "listings/pages/AllChannelsPage.h"
 
+#include "listings/names/ChannelMatchRule.h"
 #include "listings/pages/GridPage.h"
 #include "listings/pages/GroupLinks.h"
 #include "listings/pages/OrderedChannels.h"
@@ -19,15 +20,37 @@ namespace {
 
 constexpr int PlaylistChannelsShown = 500;
 
-// The playlists' channels that the filter keeps, under their groups' headings, radio apart, each
-// with the guide channel it plays and a way to change that.
-QString playlistChannels(const ListingsStore &store, const QString &filter, const QDate &guideDay)
+// Why an entry plays no guide channel: none answers to its names, or more than one does at
+// once and the user chooses.
+QString unmatchedNote(const ListingsStore &store, const StreamTable::Entry &e)
+{
+    const ChannelMatch match = store.matchChannel(e.tvgId.isEmpty() ? QString() : channelkeys::ofId(e.tvgId),
+                                                  {channelkeys::unpacked(e.tvgNameKeys), channelkeys::unpacked(e.nameKeys)});
+    if (!match.undecided())
+        return QStringLiteral("<span class=\"note\">未匹配</span>");
+    QStringList names;
+    for (const QString &id : match.candidates)
+        if (const auto channel = store.channel(id))
+            names << QStringLiteral("“%1”").arg(esc(channel->name));
+    return QStringLiteral("<span class=\"note\">未匹配：%1都叫这个名字，请选一个</span>").arg(names.join(QStringLiteral("、")));
+}
+
+// The playlists' channels that the filter keeps (the unmatched alone when asked), under their
+// groups' headings, radio apart, each with the guide channel it plays and a way to change that.
+QString playlistChannels(const ListingsStore &store, const AllChannelsRequest &request, const QDate &guideDay)
 {
     const StreamTable *streams = store.streams();
     int total = 0;
-    const QList<StreamTable::Entry> entries = streams ? streams->entries(filter, PlaylistChannelsShown, &total) : QList<StreamTable::Entry>();
+    const QString &filter = request.filter;
+    const QList<StreamTable::Entry> entries = streams ? streams->entries(filter, PlaylistChannelsShown, &total, request.unmatched)
+                                                      : QList<StreamTable::Entry>();
+    AllChannelsRequest other = request;
+    other.unmatched = !request.unmatched;
+    other.page = 1;
+    const QString toggle = link(other, request.unmatched ? QStringLiteral("全部") : QStringLiteral("只看未匹配的"));
     if (entries.isEmpty())
-        return {};
+        return request.unmatched ? QStringLiteral("<h2>播放列表的频道</h2><p>播放列表的频道都已匹配节目单的频道。%1</p>").arg(toggle)
+                                 : QString();
     // A group by its playlist, as the user marks it radio or TV.
     using Group = std::pair<QString, QString>;
     QList<Group> groups[2];
@@ -42,7 +65,7 @@ QString playlistChannels(const ListingsStore &store, const QString &filter, cons
             groups[radio] << group;
         QString match;
         if (e.guideChannel.isEmpty()) {
-            match = QStringLiteral("<span class=\"note\">未匹配</span>");
+            match = unmatchedNote(store, e);
         } else {
             ++matched;
             match = QStringLiteral("→ %1%2").arg(link(ChannelDayRequest{.channel = e.guideChannel, .day = guideDay}, e.guideName),
@@ -53,8 +76,10 @@ QString playlistChannels(const ListingsStore &store, const QString &filter, cons
                                        link(StreamMatchRequest{e.source, e.name, e.tvgId, {}},
                                             QStringLiteral("改匹配…")));
     }
-    QString html = QStringLiteral("<h2>播放列表的频道</h2><p class=\"note\">%1 个频道，列出的 %2 个中 %3 个已匹配节目单的频道</p>")
-                       .arg(QString::number(total), QString::number(entries.size()), QString::number(matched));
+    QString html = request.unmatched
+        ? QStringLiteral("<h2>播放列表的频道</h2><p class=\"note\">%1 个未匹配 %2</p>").arg(QString::number(total), toggle)
+        : QStringLiteral("<h2>播放列表的频道</h2><p class=\"note\">%1 个频道，列出的 %2 个中 %3 个已匹配节目单的频道 %4</p>")
+              .arg(QString::number(total), QString::number(entries.size()), QString::number(matched), toggle);
     for (int radio : {0, 1}) {
         if (groups[radio].isEmpty())
             continue;
@@ -97,12 +122,17 @@ QString allChannelsPage(const ListingsStore &store, const AllChannelsRequest &re
         kept.append({QStringLiteral("group"), selection.group});
     if (selection.radio)
         kept.append({QStringLiteral("radio"), QStringLiteral("1")});
+    if (request.unmatched)
+        kept.append({QStringLiteral("unmatched"), QStringLiteral("1")});
     QString body = menu() + QStringLiteral("<h1>全部频道</h1>")
         + searchForm(AllChannelsRequest{}, filter, QStringLiteral("查找频道"), kept)
         + groupLinks(store, selection, [&](const ChannelSelection &s) {
-              return OwnAddress::of(AllChannelsRequest{filter, request.joinTo, 1, s.group, s.radio});
+              return OwnAddress::of(AllChannelsRequest{filter, request.joinTo, 1, s.group, s.radio, request.unmatched});
           });
-    const QString playlists = playlistChannels(store, filter, guideDay);
+    const QString playlists = playlistChannels(store, request, guideDay);
+    // The unmatched entries are the page, with the group links and search to narrow them.
+    if (request.unmatched)
+        return page(QStringLiteral("全部频道"), body + playlists);
     if (channels.isEmpty()) {
         const bool limited = !selection.group.isEmpty() || selection.radio;
         return page(QStringLiteral("全部频道"),

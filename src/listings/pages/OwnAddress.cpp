@@ -140,6 +140,8 @@ QUrl OwnAddress::of(const OwnRequest &request)
                 if (r.page > 1)
                     items.append({u"page"_s, QString::number(r.page)});
                 appendGroup(items, r.group, r.radio);
+                if (r.unmatched)
+                    items.append({u"unmatched"_s, u"1"_s});
                 return address(ChannelsPath, items);
             },
             [](const ChannelDayRequest &r) {
@@ -236,8 +238,10 @@ std::optional<OwnRequest> OwnAddress::parse(const QUrl &url)
         const int page = values.count(u"page"_s, 1);
         const QString group = values.optional(u"group"_s);
         const bool radio = values.flag(u"radio"_s);
+        const bool unmatched = values.flag(u"unmatched"_s);
         // A group is radio or TV by itself: both at once is no page.
-        return group.isEmpty() || !radio ? values.done(AllChannelsRequest{filter, joinTo, page, group, radio}) : std::nullopt;
+        return group.isEmpty() || !radio ? values.done(AllChannelsRequest{filter, joinTo, page, group, radio, unmatched})
+                                         : std::nullopt;
     }
     if (path == ChannelPath)
         return values.done(ChannelDayRequest{values.required(u"id"_s), values.date(u"day"_s), values.optional(u"station"_s)});

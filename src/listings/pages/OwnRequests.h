@@ -11,7 +11,8 @@
 
 // 全部频道, with a name filter (orvinta:channels?q=…); with `joinTo`, each other channel offers to
 // be joined into that one (orvinta:channels?join=…); pages of channels counted from 1 (&page=n);
-// limited to the channels of a playlist group (&group=…) or to radio (&radio=1), as the grid is.
+// limited to the channels of a playlist group (&group=…) or to radio (&radio=1), as the grid is;
+// the playlists' entries that play no guide channel alone (&unmatched=1).
 struct AllChannelsRequest
 {
     QString filter{};
@@ -19,6 +20,7 @@ struct AllChannelsRequest
     int page = 1;
     QString group{};
     bool radio = false;
+    bool unmatched = false;
     bool operator==(const AllChannelsRequest &) const = default;
 };
 

@@ -7,9 +7,62 @@
 
 using namespace pagepart;
 
+#include "listings/names/ChannelMatchRule.h"
+#include "listings/names/NameFolding.h"
+
+#include <QSet>
+
+#include <algorithm>
+
 namespace {
 constexpr int CandidatesShown = 200;
+
+// Pairs of letters two keys share, as a share of both: 0 for nothing in common, 1 for the same.
+double closeness(const QString &a, const QString &b)
+{
+    if (a.size() < 2 || b.size() < 2)
+        return a == b && !a.isEmpty() ? 1 : 0;
+    QHash<QStringView, int> pairs;
+    for (qsizetype i = 0; i + 1 < a.size(); ++i)
+        ++pairs[QStringView(a).mid(i, 2)];
+    int shared = 0;
+    for (qsizetype i = 0; i + 1 < b.size(); ++i)
+        if (int &left = pairs[QStringView(b).mid(i, 2)]; left > 0) {
+            --left;
+            ++shared;
+        }
+    return 2.0 * shared / double(a.size() + b.size() - 2);
 }
+
+// The guide's channels the entry most likely means first: those its names met at once, then
+// the closest names, then the rest in the guide's order.
+QList<ListingsStore::Channel> closestFirst(const ListingsStore &store, const StreamTable::Entry &entry,
+                                           QList<ListingsStore::Channel> channels)
+{
+    const ChannelMatch match = store.matchChannel(entry.tvgId.isEmpty() ? QString() : channelkeys::ofId(entry.tvgId),
+                                                  {channelkeys::unpacked(entry.tvgNameKeys), channelkeys::unpacked(entry.nameKeys)});
+    const QSet<QString> met(match.candidates.cbegin(), match.candidates.cend());
+    QStringList entryKeys;
+    for (const QString &name : {entry.tvgName, entry.name})
+        if (const QString key = channelNameKey(name); !key.isEmpty())
+            entryKeys << key;
+    QHash<QString, double> score;
+    for (const ListingsStore::Channel &channel : channels) {
+        double best = met.contains(channel.id) ? 2 : 0;
+        for (const QString &name : channel.names)
+            for (const QString &key : entryKeys)
+                best = std::max(best, closeness(key, channelNameKey(name)));
+        score.insert(channel.id, best);
+    }
+    std::stable_sort(channels.begin(), channels.end(), [&](const auto &x, const auto &y) {
+        const double a = score.value(x.id), b = score.value(y.id);
+        // Near enough to be worth reading first; below that the guide's order stands.
+        return std::max(a, 0.4) > std::max(b, 0.4);
+    });
+    return channels;
+}
+
+} // namespace
 
 QString streamMatchPage(const ListingsStore &store, const StreamMatchRequest &request)
 {
@@ -36,7 +89,7 @@ QString streamMatchPage(const ListingsStore &store, const StreamMatchRequest &re
     const QString filter = request.filter.trimmed();
     QString list;
     int shown = 0;
-    for (const ListingsStore::Channel &channel : store.channels(false)) {
+    for (const ListingsStore::Channel &channel : closestFirst(store, *entry, store.channels(false))) {
         bool match = filter.isEmpty();
         for (const QString &n : channel.names)
             match = match || n.contains(filter, Qt::CaseInsensitive);

@@ -1,5 +1,6 @@
 #include "listings/store/GuideMerge.h"
 
+#include "listings/names/ChannelMatchRule.h"
 #include "listings/names/ChannelNameRules.h"
 
 #include <map>
@@ -7,18 +8,18 @@
 
 namespace {
 
-// Ids and names share the key column; an id's key cannot be a name's.
-QString idKey(const QString &id)
-{
-    return QChar(u'\x01') + id;
-}
-
 // Higher sources first; a source from before the order was kept ranks by its age.
 #define SOURCE_RANK "coalesce(s.rank, 1000000 + s.id)"
 
 } // namespace
 
-GuideMerge::GuideMerge(sqlite3 *db, const ChannelNameRules *rules) : m_db(db), m_rules(rules) {}
+GuideMerge::GuideMerge(sqlite3 *db, const ChannelNameRules *rules) : m_db(db), m_rules(rules)
+{
+    // Without a table the rules alone still name every channel.
+    static const ChannelNameRules plain;
+    if (!m_rules)
+        m_rules = &plain;
+}
 
 bool GuideMerge::clearSource(qint64 source, QSet<QString> &touched)
 {
@@ -40,7 +41,7 @@ bool GuideMerge::clearSource(qint64 source, QSet<QString> &touched)
     return true;
 }
 
-QString GuideMerge::resolve(qint64 source, const QString &id, const QStringList &keys)
+QString GuideMerge::resolve(qint64 source, const QString &id, const QList<QStringList> &nameKeys)
 {
     // The user's joins first: a channel they joined to one another source feeds goes there.
     SqlStatement joined(m_db,
@@ -50,8 +51,7 @@ QString GuideMerge::resolve(qint64 source, const QString &id, const QStringList 
         "  AND sc.id = CASE WHEN c.a_source = me.address AND c.a_id = ?2 THEN c.b_id ELSE c.a_id END"
         " WHERE c.joined = 1 AND t.id <> ?1 AND ((c.a_source = me.address AND c.a_id = ?2) OR (c.b_source = me.address AND c.b_id = ?2))"
         " LIMIT 1");
-    SqlStatement byKey(m_db, "SELECT k.guide_channel FROM channel_key k JOIN source s ON s.id = k.source"
-                             " WHERE k.key = ?1 AND k.source <> ?2 ORDER BY " SOURCE_RANK);
+    SqlStatement byKey(m_db, "SELECT DISTINCT guide_channel FROM channel_key WHERE key = ?1 AND source <> ?2");
     // A split the user made keeps this channel out of a guide channel one of the pair feeds.
     SqlStatement split(m_db,
         "SELECT 1 FROM channel_choice c JOIN source me ON me.id = ?1 JOIN source t"
@@ -79,23 +79,29 @@ QString GuideMerge::resolve(qint64 source, const QString &id, const QStringList 
     while (sibling.nextRow())
         if (const auto found = m_guideOf.constFind(sibling.textAt(0)); found != m_guideOf.cend())
             return *found;
-    for (const QString &key : keys) {
+    // The one rule of listings/names/ChannelMatchRule.h over the other sources' channels that
+    // this file has not taken yet and the user did not split from this one.
+    const ChannelMatch match = matchChannel(channelkeys::ofId(id), nameKeys, [&](const QString &key) {
+        QStringList met;
         byKey.reset();
         byKey.bindAt(1, key);
         byKey.bindAt(2, source);
         while (byKey.nextRow()) {
             const QString candidate = byKey.textAt(0);
             // Two channels of one file stay two.
-            if (m_claimed.contains(candidate))
+            if (met.contains(candidate) || m_claimed.contains(candidate))
                 continue;
             split.reset();
             split.bindAt(1, source);
             split.bindAt(2, id);
             split.bindAt(3, candidate);
             if (!split.nextRow())
-                return candidate;
+                met << candidate;
         }
-    }
+        return met;
+    });
+    if (!match.channel.isEmpty())
+        return match.channel;
     return freshChannel(source, id);
 }
 
@@ -155,14 +161,17 @@ QString GuideMerge::addChannel(qint64 source, const XmltvChannel &channel)
 {
     if (!m_ok)
         return {};
-    QStringList keys{idKey(channel.id)};
-    if (m_rules)
-        for (const QString &key : m_rules->keys(channel.names))
-            if (!key.isEmpty())
+    QList<QStringList> nameKeys;
+    QStringList keys{channelkeys::ofId(channel.id)};
+    for (const QString &name : channel.names) {
+        nameKeys << channelkeys::ofName(*m_rules, name);
+        for (const QString &key : nameKeys.back())
+            if (!keys.contains(key))
                 keys << key;
+    }
     // A file declaring one id twice: the first declaration stands.
     const bool known = m_guideOf.contains(channel.id);
-    const QString guideChannel = known ? m_guideOf.value(channel.id) : resolve(source, channel.id, keys);
+    const QString guideChannel = known ? m_guideOf.value(channel.id) : resolve(source, channel.id, nameKeys);
     if (!m_ok)
         return {};
     SqlStatement row(m_db, "INSERT OR IGNORE INTO source_channel(source, id, name, names, icon, url, guide_channel)"
@@ -189,8 +198,8 @@ QString GuideMerge::channelFor(qint64 source, const QString &id)
         return *found;
     if (!m_ok)
         return {};
-    const QStringList keys{idKey(id)};
-    const QString guideChannel = resolve(source, id, keys);
+    const QStringList keys{channelkeys::ofId(id)};
+    const QString guideChannel = resolve(source, id, {});
     if (!m_ok || !addKeys(source, guideChannel, keys))
         return {};
     m_guideOf.insert(id, guideChannel);

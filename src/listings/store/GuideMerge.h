@@ -12,14 +12,15 @@ class ChannelNameRules;
 struct sqlite3;
 
 // Many sources made one guide, inside a write transaction of the store. A source's channel is
-// mapped to a guide channel when its id, or a name's key, is one another source's channel has
-// (unless the user split them; the user's joins come first); the guide channel's row takes the
+// mapped to a guide channel by its id and names under the one matching rule
+// (listings/names/ChannelMatchRule.h) against the other sources' channels (unless the user
+// split them; the user's joins come first); the guide channel's row takes the
 // name of its highest source. A programme is shown when no higher source has one overlapping it.
 // Only the guide channels a change touched are settled again, never the whole guide.
 class GuideMerge
 {
 public:
-    // Without rules, channels join by their ids alone.
+    // Without rules, by the name rules without an alias table.
     GuideMerge(sqlite3 *db, const ChannelNameRules *rules);
     bool ok() const { return m_ok; }
 
@@ -43,7 +44,7 @@ public:
     QSet<QString> sharedChannels();
 
 private:
-    QString resolve(qint64 source, const QString &id, const QStringList &keys);
+    QString resolve(qint64 source, const QString &id, const QList<QStringList> &nameKeys);
     bool addKeys(qint64 source, const QString &guideChannel, const QStringList &keys);
     bool settleRow(const QString &guideChannel);
     bool settleShown(const QString &guideChannel);

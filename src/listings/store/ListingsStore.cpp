@@ -33,10 +33,11 @@ CREATE TABLE IF NOT EXISTS meta(key TEXT PRIMARY KEY, value INTEGER);
 
 // The layout of the merged guide; a file of an older one is emptied and filled again from the
 // sources (their next update imports them all, as nothing of them is recorded any more).
-constexpr qint64 SchemaVersion = 2;
+constexpr qint64 SchemaVersion = 3;
 const char *const OldTables = R"sql(
 DROP TABLE IF EXISTS channel; DROP TABLE IF EXISTS programme; DROP TABLE IF EXISTS source;
 DROP TABLE IF EXISTS search_order; DROP TABLE IF EXISTS programme_search;
+DROP TABLE IF EXISTS source_channel; DROP TABLE IF EXISTS channel_key; DROP TABLE IF EXISTS stream_channel;
 DELETE FROM meta WHERE key IN ('guide', 'search');
 )sql";
 
@@ -63,7 +64,7 @@ CREATE TABLE IF NOT EXISTS source(
 CREATE TABLE IF NOT EXISTS search_order(rank INTEGER PRIMARY KEY, programme INTEGER NOT NULL, start INTEGER NOT NULL);
 CREATE INDEX IF NOT EXISTS search_order_start ON search_order(start);
 CREATE VIRTUAL TABLE IF NOT EXISTS programme_search USING fts5(title, sub_title, description, content='', tokenize='orvinta');
-INSERT OR REPLACE INTO meta(key, value) VALUES('schema', 2);
+INSERT OR REPLACE INTO meta(key, value) VALUES('schema', 3);
 )sql";
 
 // Pages and the search index follow this count.
@@ -360,6 +361,21 @@ std::optional<ListingsStore::Channel> ListingsStore::channel(const QString &id) 
     if (!row.nextRow())
         return std::nullopt;
     return Channel{row.textAt(0), row.textAt(1), row.textAt(2).split(u'\n'), row.textAt(3), 0};
+}
+
+ChannelMatch ListingsStore::matchChannel(const QString &idKey, const QList<QStringList> &nameKeys) const
+{
+    Statement rows(prepare("SELECT DISTINCT guide_channel FROM channel_key WHERE key = ?1"));
+    if (!rows)
+        return {};
+    return ::matchChannel(idKey, nameKeys, [&rows](const QString &key) {
+        QStringList channels;
+        rows.reset();
+        rows.bindAt(1, key);
+        while (rows.nextRow())
+            channels << rows.textAt(0);
+        return channels;
+    });
 }
 
 QHash<QString, ListingsStore::ChannelIcon> ListingsStore::channelIcons() const

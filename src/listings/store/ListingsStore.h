@@ -1,4 +1,5 @@
 #pragma once
+#include "listings/names/ChannelMatchRule.h"
 #include "listings/reading/ListingsCounts.h"
 #include "listings/reading/XmltvRecords.h"
 #include "listings/store/StoreTransaction.h"
@@ -72,6 +73,8 @@ public:
     // Every channel by name; with the number of its programmes when asked (a scan of the index).
     QList<Channel> channels(bool countProgrammes = true) const;
     std::optional<Channel> channel(const QString &id) const;
+    // The guide channel an id key and names' keys (listings/names/ChannelMatchRule.h) mean.
+    ChannelMatch matchChannel(const QString &idKey, const QList<QStringList> &nameKeys) const;
     // The logo address (`icon`) of each channel that has one, and the address of the source it
     // came with (a web address or a path).
     struct ChannelIcon

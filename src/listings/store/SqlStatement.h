@@ -29,6 +29,8 @@ public:
     bool nextRow();
     // Runs a statement that returns no rows, and readies it for the next binding and run.
     bool execute();
+    // The rows ran out, rather than a step failing.
+    bool reachedEnd() const { return m_lastStep == SQLITE_DONE; }
     // Back to the first row, for a query run again with new values.
     void reset();
     // The last step failed because another connection held the file.

@@ -4,7 +4,7 @@
 #include "listings/store/StreamTable.h"
 
 StreamImport::StreamImport(ListingsStore &store, const QString &source, const ChannelNameRules &rules)
-    : m_store(store), m_rules(rules)
+    : m_store(store), m_rules(rules), m_source(source)
 {
     // Every page a playlist's rows touch through the mapping would stay in the process's memory.
     m_unmapped.emplace(store);
@@ -64,11 +64,11 @@ void StreamImport::add(const PlaylistChannel &c)
     row.bindAt(11, c.catchup.style);
     row.bindAt(12, c.catchup.source);
     row.bindAt(13, qint64(c.catchup.days));
-    const QString nameKey = StreamMatch::key(m_rules, c.name);
-    const QString tvgNameKey = StreamMatch::key(m_rules, c.tvgName);
-    row.bindAt(14, nameKey);
-    row.bindAt(15, tvgNameKey);
-    const QString guideChannel = m_match->guideChannelOf(c.name, tvgId, tvgNameKey, nameKey);
+    const QString nameKeys = StreamMatch::keys(m_rules, c.name);
+    const QString tvgNameKeys = StreamMatch::keys(m_rules, c.tvgName);
+    row.bindAt(14, nameKeys);
+    row.bindAt(15, tvgNameKeys);
+    const QString guideChannel = m_match->match(m_source, c.name, tvgId, tvgNameKeys, nameKeys).channel;
     row.bindAt(16, guideChannel);
     m_ok = row.execute();
     m_matched += m_ok && !guideChannel.isEmpty();

@@ -29,6 +29,7 @@ public:
 private:
     ListingsStore &m_store;
     const ChannelNameRules &m_rules;
+    const QString m_source;
     qint64 m_sourceId = 0;
     int m_position = 0;
     int m_matched = 0;

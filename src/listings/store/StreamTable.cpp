@@ -26,7 +26,8 @@ namespace {
     "s.address, sc.position, sc.name, sc.tvg_id, sc.tvg_name, sc.logo, sc.grp, sc.chno,"                          \
     " coalesce((SELECT m.radio FROM stream_group m WHERE m.source = s.address AND m.grp = sc.grp), sc.radio), sc.streams,"    \
     " sc.catchup_style, sc.catchup_source, sc.catchup_days, coalesce(sc.guide_channel, ''), coalesce(g.name, ''),"  \
-    " EXISTS(SELECT 1 FROM stream_choice c WHERE c.source = s.address AND c.name = sc.name AND c.tvg_id = sc.tvg_id)"
+    " EXISTS(SELECT 1 FROM stream_choice c WHERE c.source = s.address AND c.name = sc.name AND c.tvg_id = sc.tvg_id),"  \
+    " sc.name_key, sc.tvg_name_key"
 #define ENTRY_FROM \
     " FROM stream_channel sc JOIN source s ON s.id = sc.source LEFT JOIN channel g ON g.id = sc.guide_channel"
 #define ENTRY_ORDER " ORDER BY coalesce(s.rank, 1000000 + s.id), sc.position"
@@ -48,6 +49,8 @@ StreamTable::Entry entryFrom(const SqlStatement &row)
     e.guideChannel = row.textAt(13);
     e.guideName = row.textAt(14);
     e.chosen = row.integerAt(15) != 0;
+    e.nameKeys = row.textAt(16);
+    e.tvgNameKeys = row.textAt(17);
     return e;
 }
 
@@ -94,17 +97,18 @@ QHash<QString, CatchupSettings> StreamTable::watchable(const QStringList &channe
     return watchableWhere(m_db, "sc.guide_channel IN (SELECT value FROM json_each(?1))", &channels);
 }
 
-QList<StreamTable::Entry> StreamTable::entries(const QString &filter, int limit, int *total) const
+QList<StreamTable::Entry> StreamTable::entries(const QString &filter, int limit, int *total, bool unmatchedOnly) const
 {
     QList<Entry> list;
-    const char *where = " WHERE ?1 = '' OR instr(lower(sc.name), lower(?1)) OR instr(lower(sc.tvg_name), lower(?1))"
-                        " OR instr(lower(sc.grp), lower(?1))";
+    const char *where = " WHERE (?1 = '' OR instr(lower(sc.name), lower(?1)) OR instr(lower(sc.tvg_name), lower(?1))"
+                        " OR instr(lower(sc.grp), lower(?1))) AND (?3 = 0 OR sc.guide_channel IS NULL)";
     const QByteArray select = QByteArray("SELECT " ENTRY_COLUMNS ENTRY_FROM) + where + ENTRY_ORDER " LIMIT ?2";
     SqlStatement rows(m_db, select.constData());
     if (!rows)
         return list;
     rows.bindAt(1, filter);
     rows.bindAt(2, qint64(limit));
+    rows.bindAt(3, qint64(unmatchedOnly));
     while (rows.nextRow())
         list.append(entryFrom(rows));
     if (total) {
@@ -112,6 +116,7 @@ QList<StreamTable::Entry> StreamTable::entries(const QString &filter, int limit,
         SqlStatement counted(m_db, count.constData());
         if (counted) {
             counted.bindAt(1, filter);
+            counted.bindAt(3, qint64(unmatchedOnly));
             *total = counted.nextRow() ? int(counted.integerAt(0)) : 0;
         }
     }

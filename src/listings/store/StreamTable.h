@@ -32,6 +32,7 @@ public:
         QString guideChannel;  // empty: not matched
         QString guideName;
         bool chosen = false;   // the match is the user's
+        QString nameKeys, tvgNameKeys; // as StreamMatch::keys() gives them
     };
 
     // The playlists' groups, and the user's marks of radio groups.
@@ -45,9 +46,9 @@ public:
     // The same for these channels alone: a page of a few channels reads their entries only, not
     // every matched entry of a playlist of 100,000.
     QHash<QString, CatchupSettings> watchable(const QStringList &channels) const;
-    // Playlist channels by playlist and position whose name, tvg-name or group holds `filter`;
-    // at most `limit`, with the number there are in *total.
-    QList<Entry> entries(const QString &filter, int limit, int *total = nullptr) const;
+    // Playlist channels by playlist and position whose name, tvg-name or group holds `filter`
+    // (the unmatched alone when asked); at most `limit`, with the number there are in *total.
+    QList<Entry> entries(const QString &filter, int limit, int *total = nullptr, bool unmatchedOnly = false) const;
     std::optional<Entry> entry(const QString &source, const QString &name, const QString &tvgId) const;
     // The user's match of a playlist channel; an empty guide channel is "none". Kept at once;
     // the entries are matched again at once too, or Later, once an import is done with the guide.

@@ -18,7 +18,7 @@ struct ListingsImportOutcome : ListingsCounts
     QString error;
 };
 
-// The file's channels join the guide's by `rules` (by ids alone without); its times move by the
+// The file's channels join the guide's by `rules` (the rules without an alias table when none); its times move by the
 // source's offset.
 ListingsImportOutcome importListings(QIODevice &file, ListingsStore &store, const ListingsStore::Source &source,
                                      qint64 now, const std::function<bool(qint64 bytes, int programmes)> &progress = {},
