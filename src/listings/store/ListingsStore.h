@@ -13,6 +13,7 @@
 
 class ReminderTable;
 class SqlStatement;
+class StreamLines;
 class StreamTable;
 struct sqlite3;
 
@@ -132,6 +133,8 @@ public:
     ReminderTable *reminders();
     // The playlists' channels and their matches to the guide; null while the file is not open.
     StreamTable *streams() const { return m_streams.get(); }
+    // The channels' lines in the order 观看 tries them; null while the file is not open.
+    StreamLines *lines() const { return m_lines.get(); }
 
     // Many sources, one guide.
     // The user's order of the sources, highest first; a source not in it leaves the guide.
@@ -209,4 +212,5 @@ private:
     sqlite3 *m_db = nullptr;
     std::unique_ptr<ReminderTable> m_reminders;
     std::unique_ptr<StreamTable> m_streams;
+    std::unique_ptr<StreamLines> m_lines;
 };
