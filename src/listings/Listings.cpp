@@ -6,12 +6,14 @@
 #include "listings/reminders/ReminderActions.h"
 #include "listings/store/ListingsStore.h"
 #include "listings/store/ReminderTable.h"
+#include "listings/store/StreamLines.h"
 #include "listings/store/StreamTable.h"
 #include "listings/playlists/CatchupAddress.h"
 #include "platform/MediaPlayer.h"
 
 #include <QDateTime>
 #include <QFileInfo>
+#include <QSet>
 
 #include <algorithm>
 
@@ -36,7 +38,8 @@ Listings::Listings(Settings settings, QObject *parent)
       // No guide file, no reminder: the alarm does not make one.
       m_alarm(ReminderAlarm::Settings{[this] { return QFileInfo::exists(m_settings.storePath) ? reminders() : nullptr; },
                                       m_settings.now,
-                                      [this] { return m_sources.reminderLeadMinutes(); }})
+                                      [this] { return m_sources.reminderLeadMinutes(); }}),
+      m_lineChecks(m_settings.storePath, m_settings.now)
 {
     // A new guide may have moved a programme that a reminder waits for.
     connect(&m_updater, &ListingsUpdater::finished, this, [this](const QString &, bool imported) {
@@ -46,6 +49,8 @@ Listings::Listings(Settings settings, QObject *parent)
         if (ListingsStore *guide = imported ? store() : nullptr)
             m_logos.guideChanged(*guide);
         applyLaterEdits();
+        // Lines not checked for a while are, whether or not anything changed.
+        m_lineChecks.start();
     });
     // The search index's build holds the file; what could not follow then follows after it.
     connect(&m_updater, &ListingsUpdater::searchIndexReady, this, [this] {
@@ -258,28 +263,42 @@ QString Listings::act(const QUrl &url)
 QString Listings::watch(const WatchAction &action)
 {
     ListingsStore *guide = store();
-    QList<PlaylistStream> addresses;
-    if (guide && guide->streams())
-        for (const StreamTable::Entry &entry : guide->streams()->streamsOf(action.channel))
-            addresses += entry.streams;
-    if (addresses.isEmpty())
+    StreamLines *lines = guide ? guide->lines() : nullptr;
+    const QList<StreamLines::Line> ordered = lines ? lines->linesOf(action.channel) : QList<StreamLines::Line>();
+    if (ordered.isEmpty())
         return QStringLiteral("没有这个频道的播放地址。");
     if (!m_settings.player)
         return QStringLiteral("没有可用的播放器。");
-    // 换一个源: the address after the one played last, at least the one asked for, round again
-    // after the last.
-    int n = 1;
+    QStringList addresses;
+    for (const StreamLines::Line &line : ordered)
+        addresses << line.stream.address;
+    // 观看 takes the order as it stands; 换一个源 the line after the one played last in that order,
+    // at least the one asked for, round again after the last.
+    WatchRound &round = m_watchRounds[action.channel];
+    const bool sameLines = round.addresses.size() == addresses.size()
+        && QSet<QString>(round.addresses.cbegin(), round.addresses.cend()) == QSet<QString>(addresses.cbegin(), addresses.cend());
+    if (action.n < 1 || !sameLines)
+        round = {addresses, 0};
     if (action.n >= 1) {
-        n = std::max(action.n, m_lastSource.value(action.channel, 0) + 1);
-        if (n > addresses.size())
-            n = 1;
+        round.at = std::max(round.at + 1, action.n - 1);
+        if (round.at >= round.addresses.size())
+            round.at = 0;
     }
-    m_lastSource.insert(action.channel, n);
-    const PlaylistStream &stream = addresses[n - 1];
-    const MediaPlayer::Result result = m_settings.player->play(stream.address, stream.headers);
-    if (addresses.size() > 1)
-        return result.message + QStringLiteral("（第 %1 个源，共 %2 个）").arg(n).arg(addresses.size());
-    return result.message;
+    const QString &address = round.addresses[round.at];
+    const StreamLines::Line &line = *std::find_if(ordered.cbegin(), ordered.cend(),
+                                                  [&](const StreamLines::Line &l) { return l.stream.address == address; });
+    const MediaPlayer::Result result = m_settings.player->play(line.stream.address, line.stream.headers);
+    // The line 观看 starts next time, unless a check finds it dead.
+    if (result.started())
+        lines->played(action.channel, line.stream.address, m_settings.now());
+    if (ordered.size() == 1 && line.stream.label.isEmpty())
+        return result.message;
+    QString which = line.name();
+    if (ordered.size() > 1)
+        which += QStringLiteral("（第 %1 个源，共 %2 个）").arg(round.at + 1).arg(ordered.size());
+    if (result.started())
+        return QStringLiteral("正在播放 %1。%2").arg(which, result.message);
+    return QStringLiteral("%1\r线路：%2").arg(result.message, which);
 }
 
 QString Listings::replay(const ReplayAction &action)

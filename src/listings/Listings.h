@@ -1,5 +1,6 @@
 #pragma once
 #include "listings/channels/ChannelMap.h"
+#include "listings/lines/LineChecks.h"
 #include "listings/logos/ChannelLogos.h"
 #include "listings/pages/OwnReply.h"
 #include "listings/pages/ListingsPages.h"
@@ -48,6 +49,8 @@ public:
     // What the program's scheme answers: that page, or a channel's logo from the cache.
     OwnReply reply(const QUrl &url);
     ChannelLogos &logos() { return m_logos; }
+    // The channels' lines, checked in the background after each update.
+    LineChecks &lineChecks() { return m_lineChecks; }
     // Updates the sources that were not checked for 12 hours.
     void updateIfStale();
     void updateNow();
@@ -91,5 +94,12 @@ private:
     QList<QUrl> m_laterEdits;
     ReminderAlarm m_alarm;
     QHash<QString, QString> m_stationChannels; // station page → guide channel, as the panel met them
-    QHash<QString, int> m_lastSource; // guide channel → the address (from 1) 观看 last played
+    // 换一个源 goes on along the order 观看 took, though each start moves its line to the front.
+    struct WatchRound
+    {
+        QStringList addresses;
+        int at = 0;
+    };
+    QHash<QString, WatchRound> m_watchRounds; // by guide channel
+    LineChecks m_lineChecks;
 };

@@ -242,12 +242,14 @@ void TestStreamMatch::streamsKeepTheirHeaders()
     odd.address = u"http://s/\"a\"\\b/直播.m3u8"_s;
     odd.headers.userAgent = u"Box \"1\"\u0001"_s;
     odd.headers.others = {{u"X-Key"_s, u"\\\"\t"_s}, {u"X-Two"_s, QString()}};
+    odd.label = u"备用 \"1\"\\"_s;
     const QList<PlaylistStream> back = StreamTable::streamsFrom(StreamTable::streamsText({odd, PlaylistStream{}}).toUtf8());
     QCOMPARE(back.size(), 2);
     QCOMPARE(back[0].address, odd.address);
     QCOMPARE(back[0].headers.userAgent, odd.headers.userAgent);
     QCOMPARE(back[0].headers.referrer, QString());
     QCOMPARE(back[0].headers.others, odd.headers.others);
+    QCOMPARE(back[0].label, odd.label);
     QCOMPARE(back[1].address, QString());
 }
 
@@ -269,7 +271,8 @@ void TestStreamMatch::acting_data()
     const QString at8 = QString::number(Midnight + 8 * Hour);
 
     QTest::newRow("watch: the first address")
-        << QStringList{u"orvinta:watch?channel=cctv5"_s} << QStringList{u"http://s/a.m3u8|Box/1.0"_s} << u"已用 mpv 打开。（第 1 个源，共 2 个）"_s;
+        << QStringList{u"orvinta:watch?channel=cctv5"_s} << QStringList{u"http://s/a.m3u8|Box/1.0"_s}
+        << u"正在播放 线路 1（第 1 个源，共 2 个）。已用 mpv 打开。"_s;
     QTest::newRow("换一个源 goes on, then round")
         << QStringList{u"orvinta:watch?channel=cctv5"_s, u"orvinta:watch?channel=cctv5&n=2"_s, u"orvinta:watch?channel=cctv5&n=2"_s,
                        u"orvinta:watch?channel=cctv5&n=2"_s}

@@ -5,7 +5,7 @@
 #include "listings/pages/PageParts.h"
 #include "listings/pages/ReminderCells.h"
 #include "listings/pages/StreamCells.h"
-#include "listings/store/StreamTable.h"
+#include "listings/store/StreamLines.h"
 #include "listings/store/ListingsStore.h"
 
 #include <QDateTime>
@@ -32,14 +32,26 @@ QString channelDayPage(const ListingsStore &store, const ChannelDayRequest &requ
     }
     auto otherDay = [&](int days) { return ChannelDayRequest{request.channel, day.addDays(days), request.station}; };
     const StreamCells streams(store, now, {request.channel});
-    // 换一个源 where the playlists give the channel more than one address.
+    // 换一个源 where the playlists give the channel more than one address, and its lines in the
+    // order 观看 tries them.
     QString watch = streams.watch(request.channel, channel->name);
-    qsizetype addresses = 0;
-    if (!watch.isEmpty() && store.streams())
-        for (const StreamTable::Entry &entry : store.streams()->streamsOf(request.channel))
-            addresses += entry.streams.size();
-    if (addresses > 1)
+    const QList<StreamLines::Line> lines = !watch.isEmpty() && store.lines() ? store.lines()->linesOf(request.channel)
+                                                                             : QList<StreamLines::Line>();
+    if (lines.size() > 1) {
         watch += u' ' + link(WatchAction{request.channel, 2}, QStringLiteral("换一个源"));
+        QStringList names;
+        for (const StreamLines::Line &line : lines) {
+            QString name = esc(line.name());
+            if (line.playedLast)
+                name += QStringLiteral("（上次播放）");
+            else if (line.check == LineOrder::Check::Answered)
+                name += QStringLiteral("（能连通）");
+            else if (line.check == LineOrder::Check::Dead)
+                name += QStringLiteral("（连不上）");
+            names << name;
+        }
+        watch += QStringLiteral(" <span class=\"note\">线路：%1</span>").arg(names.join(QStringLiteral(" · ")));
+    }
     QString body = menu() + QStringLiteral("<h1>%1</h1>%2<h2>%3</h2><p>%4 %5</p>")
                                 .arg(withLogo(logos, channel->id, channel->name, heading), watch.isEmpty() ? QString() : QStringLiteral("<p>%1</p>").arg(watch),
                                      esc(dayText(day)), link(otherDay(-1), QStringLiteral("« 前一天")),

@@ -6,11 +6,16 @@
 
 #include <functional>
 
-// One address of a channel and the headers it must be asked for with.
+// One address of a channel, the headers it must be asked for with, and the name the playlist
+// gives that line (TXT's "$电信"; empty when it gives none).
 struct PlaylistStream
 {
     QString address;
     StreamHeaders headers;
+    QString label;
+
+    // The same address asked for the same way, whatever the line is called.
+    bool sameLine(const PlaylistStream &other) const { return address == other.address && headers == other.headers; }
 
     friend bool operator==(const PlaylistStream &, const PlaylistStream &) = default;
 };

@@ -1,21 +1,10 @@
 #include "listings/playlists/TxtPlaylistParser.h"
 
+#include "listings/playlists/LineLabel.h"
 #include "listings/playlists/StreamLine.h"
 
-namespace {
-// "url$电信": the label after the last "$", when it is not part of the address itself.
-QStringView withoutLabel(QStringView address)
-{
-    const qsizetype dollar = address.lastIndexOf(u'$');
-    if (dollar <= 0)
-        return address;
-    const QStringView label = address.mid(dollar + 1);
-    for (QChar c : label)
-        if (c == u'/' || c == u'?' || c == u'&' || c == u'=' || c == u'|')
-            return address;
-    return address.left(dollar);
-}
-} // namespace
+#include <algorithm>
+
 
 void TxtPlaylistParser::line(const QString &raw, qint64 number)
 {
@@ -41,10 +30,11 @@ void TxtPlaylistParser::line(const QString &raw, qint64 number)
         return;
     QList<PlaylistStream> streams;
     for (QStringView part : rest.split(u'#', Qt::SkipEmptyParts)) {
-        const QStringView address = withoutLabel(part.trimmed());
-        if (address.isEmpty())
+        const LineLabel::Split line = LineLabel::split(part.trimmed());
+        if (line.text.isEmpty())
             continue;
-        StreamLine::Parsed parsed = StreamLine::parse(address);
+        StreamLine::Parsed parsed = StreamLine::parse(line.text);
+        parsed.stream.label = line.label;
         if (parsed.refusal.isEmpty())
             streams.append(std::move(parsed.stream));
         else
@@ -59,7 +49,7 @@ void TxtPlaylistParser::line(const QString &raw, qint64 number)
     if (auto it = m_byName.constFind(name); it != m_byName.cend()) {
         QList<PlaylistStream> &known = m_channels[*it].streams;
         for (PlaylistStream &stream : streams) {
-            if (known.contains(stream))
+            if (std::any_of(known.cbegin(), known.cend(), [&](const PlaylistStream &k) { return k.sameLine(stream); }))
                 continue;
             if (known.size() >= StreamLimit) {
                 m_output.refuse(number, QStringLiteral("“%1”的地址超过 %2 个，其余的已跳过。").arg(name).arg(StreamLimit));

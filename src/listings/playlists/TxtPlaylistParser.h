@@ -6,7 +6,7 @@
 
 // The TXT playlist form: "分组,#genre#" starts a group, "名称,地址" lines follow; a channel's
 // several addresses are joined with "#" or come on repeated lines of the same name in the group
-// (a "$label" after an address names the line and is dropped). The group's channels are held
+// (a "$label" after an address names the line: LineLabel). The group's channels are held
 // until it ends, at most GroupLimit of them with at most StreamLimit addresses each, so repeated
 // lines merge in constant memory and linear time.
 class TxtPlaylistParser

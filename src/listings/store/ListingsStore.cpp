@@ -9,6 +9,7 @@
 #include "listings/store/SqlStatement.h"
 #include "listings/store/StreamMatch.h"
 #include "listings/store/StoreTransaction.h"
+#include "listings/store/StreamLines.h"
 #include "listings/store/StreamTable.h"
 #include "listings/store/UserData.h"
 
@@ -116,6 +117,7 @@ ListingsStore::~ListingsStore()
 {
     m_reminders.reset();
     m_streams.reset();
+    m_lines.reset();
     sqlite3_close_v2(m_db);
 }
 
@@ -158,6 +160,7 @@ bool ListingsStore::open(QString *error)
         return false;
     }
     m_streams = std::make_unique<StreamTable>(m_db);
+    m_lines = std::make_unique<StreamLines>(m_db);
     // An index made with another folding would disagree with the plain scan: until it is made
     // again (the updater does so when it finds it out of date), search scans.
     if (generation("fold") != SearchFoldVersion) {

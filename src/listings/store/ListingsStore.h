@@ -14,6 +14,7 @@
 
 class ReminderTable;
 class SqlStatement;
+class StreamLines;
 class StreamTable;
 struct sqlite3;
 
@@ -135,6 +136,8 @@ public:
     ReminderTable *reminders();
     // The playlists' channels and their matches to the guide; null while the file is not open.
     StreamTable *streams() const { return m_streams.get(); }
+    // The channels' lines in the order 观看 tries them; null while the file is not open.
+    StreamLines *lines() const { return m_lines.get(); }
 
     // Many sources, one guide.
     // The user's order of the sources, highest first; a source not in it leaves the guide.
@@ -212,4 +215,5 @@ private:
     sqlite3 *m_db = nullptr;
     std::unique_ptr<ReminderTable> m_reminders;
     std::unique_ptr<StreamTable> m_streams;
+    std::unique_ptr<StreamLines> m_lines;
 };

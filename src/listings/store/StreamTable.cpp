@@ -205,6 +205,10 @@ QString StreamTable::streamsText(const QList<PlaylistStream> &streams)
             out += QStringLiteral(",\"ref\":");
             appendJsonString(out, stream.headers.referrer);
         }
+        if (!stream.label.isEmpty()) {
+            out += QStringLiteral(",\"l\":");
+            appendJsonString(out, stream.label);
+        }
         if (!stream.headers.others.isEmpty()) {
             out += QStringLiteral(",\"h\":[");
             for (qsizetype i = 0; i < stream.headers.others.size(); ++i) {
@@ -231,6 +235,7 @@ QList<PlaylistStream> StreamTable::streamsFrom(const QByteArray &text)
         stream.address = one.value(QStringLiteral("a")).toString();
         stream.headers.userAgent = one.value(QStringLiteral("ua")).toString();
         stream.headers.referrer = one.value(QStringLiteral("ref")).toString();
+        stream.label = one.value(QStringLiteral("l")).toString();
         for (const QJsonValue &header : one.value(QStringLiteral("h")).toArray())
             stream.headers.others.append({header.toArray().at(0).toString(), header.toArray().at(1).toString()});
         streams.append(stream);

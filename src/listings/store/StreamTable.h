@@ -15,7 +15,7 @@ struct sqlite3;
 // The channels of the user's playlists in the guide's database, each with the guide channel it
 // plays (StreamMatch decides it). Tables: stream_channel(source, position, name, tvg_id, tvg_name,
 // logo, grp, chno, radio, streams, catchup_style, catchup_source, catchup_days, name_key,
-// tvg_name_key, guide_channel), streams a JSON list of addresses with their headers; and
+// tvg_name_key, guide_channel), streams a JSON list of addresses with their headers and line labels; and
 // stream_choice(source, name, tvg_id, guide_channel) the user's own matches by playlist address,
 // '' for "none", kept across re-imports. ListingsStore::streams() hands it out.
 class StreamTable

@@ -23,6 +23,8 @@ CREATE TABLE IF NOT EXISTS user.stream_choice(
   source TEXT NOT NULL, name TEXT NOT NULL, tvg_id TEXT NOT NULL, guide_channel TEXT NOT NULL, PRIMARY KEY(source, name, tvg_id));
 CREATE TABLE IF NOT EXISTS user.stream_group(
   source TEXT NOT NULL, grp TEXT NOT NULL, radio INTEGER NOT NULL, PRIMARY KEY(source, grp));
+CREATE TABLE IF NOT EXISTS user.stream_check(address TEXT PRIMARY KEY, answered INTEGER NOT NULL, checked INTEGER NOT NULL);
+CREATE TABLE IF NOT EXISTS user.stream_played(channel TEXT PRIMARY KEY, address TEXT NOT NULL, played INTEGER NOT NULL);
 INSERT OR IGNORE INTO user.user_meta(key, value) VALUES('schema', 1);
 )sql";
 

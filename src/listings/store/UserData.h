@@ -4,7 +4,7 @@
 #include <sqlite3.h>
 
 // The user's own data (favourites, reminders, channel joins and splits, stream matches, group
-// marks) in a file of its own beside the guide's, attached to every connection as `user`. The
+// marks, the lines' checks and the line each channel played last) in a file of its own beside the guide's, attached to every connection as `user`. The
 // guide's file is a cache that can be deleted and made again from the sources without losing
 // any of it, and an import that holds the guide's file never keeps these writes waiting.
 // Queries name these tables without their file: once a guide file of the older layout, which
