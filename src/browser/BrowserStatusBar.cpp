@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QLocale>
 #include <QLayout>
 #include <QMenu>
 
@@ -90,6 +91,14 @@ void BrowserStatusBar::showNews(const QString &text)
     m_newsUntil = m_services.clock.now().addSecs(NewsSeconds);
     if (!m_busy)
         m_cells[0]->setText(text);
+}
+
+void BrowserStatusBar::showLastUpdate(const QString &text)
+{
+    const QString said = QStringLiteral("上次更新节目单：%1。%2")
+                             .arg(QLocale(QLocale::Chinese, QLocale::China).toString(m_services.clock.now(), QStringLiteral("M月d日 HH:mm")), text);
+    m_cells[0]->setToolTip(said);
+    m_cells[0]->setAccessibleDescription(said);
 }
 
 void BrowserStatusBar::showWebLine(const QString &text)

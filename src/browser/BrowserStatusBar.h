@@ -24,6 +24,9 @@ public:
     void refresh(const QString &pageTitle, bool busy, const QDateTime &now);
     // The guide's news in Panel1 for 15 s, and for as long as `lasting` says after that.
     void showNews(const QString &text);
+    // The last guide update's outcome, kept on the title cell (its tip, and what a screen reader
+    // reads as its description) after the news itself has gone.
+    void showLastUpdate(const QString &text);
     void keepNewsWhile(std::function<bool()> lasting) { m_newsLasts = std::move(lasting); }
     // The web view's line (a download's progress and place, a refused download).
     void showWebLine(const QString &text);

@@ -124,6 +124,8 @@ void ListingsMenu::tellTheUpdate()
     connect(&m_listings.updater(), &ListingsUpdater::progress, this, [this](const QString &text) { m_status.showNews(text); });
     connect(&m_listings.updater(), &ListingsUpdater::finished, this, [this](const QString &text, bool imported) {
         m_status.showNews(text);
+        if (!text.isEmpty())
+            m_status.showLastUpdate(text);
         // A guide page on view shows the new guide.
         if (imported && onOwnPage())
             ignoringFailure([this] { m_view.Refresh(); });

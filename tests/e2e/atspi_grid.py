@@ -2,7 +2,8 @@
 # What a screen reader finds of the program over AT-SPI, for the grid's test: "menu NAME" prints
 # the screen rectangle of the menu bar's menu of that name; "page HEADING" waits for a web document
 # with a heading starting with that text and prints its rectangle and its links in order, each its
-# accessible name and screen rectangle, as one JSON line.
+# accessible name and screen rectangle, as one JSON line; "status WORDS" prints the text and the
+# description of the status bar's cell that holds the words.
 import json
 import sys
 import time
@@ -81,11 +82,28 @@ def page(heading):
     return None
 
 
+def status(words):
+    """The status bar's cell whose text or description holds the words, outside any page."""
+    found = []
+
+    def visit(node):
+        if node.getRole() == pyatspi.ROLE_DOCUMENT_WEB:
+            return False
+        text, description = text_of(node), node.description or ''
+        if words in text or words in description:
+            found.append({'text': text, 'description': description})
+        return not found
+
+    for app in programs():
+        walk(app, visit)
+    return found[0] if found else None
+
+
 what, name = sys.argv[1], sys.argv[2]
 deadline = time.time() + 60
 while time.time() < deadline:
     try:
-        found = menu(name) if what == 'menu' else page(name)
+        found = menu(name) if what == 'menu' else status(name) if what == 'status' else page(name)
     except Exception:  # the tree changes while it is read
         found = None
     if found:
