@@ -164,6 +164,10 @@ void JsonGuideFetch::answered(QNetworkReply *reply, Question question)
 void JsonGuideFetch::failed(Question question, const QString &why, qint64 retryAfter)
 {
     Host &server = host();
+    if (!server.givenUp.isEmpty()) {
+        ++m_outcome.failed;
+        return;
+    }
     // The questions out at once when a server starts refusing all come back refused: one failure.
     if (question.sent >= server.lastFailure) {
         ++server.failures;
