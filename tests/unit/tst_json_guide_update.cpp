@@ -226,6 +226,39 @@ private slots:
         QCOMPARE(shown(store, channelNamed(store, Phoenix)), (QStringList{"凤凰 时事", "凤凰 早班车"}));
     }
 
+    // My channels are asked for too: by the name a playlist plays them by where one does, else
+    // by their guide name.
+    void myChannelsAreAsked()
+    {
+        const QString other = m_dir.filePath(QStringLiteral("other.xml"));
+        QFile guide(other);
+        QVERIFY(guide.open(QIODevice::WriteOnly));
+        guide.write(R"(<?xml version="1.0" encoding="UTF-8"?>
+<tv>
+  <channel id="cctv1.cctv.cn"><display-name>CCTV-1 综合</display-name><display-name>CCTV1</display-name></channel>
+  <channel id="cctv5.cctv.cn"><display-name>CCTV-5 体育</display-name></channel>
+  <programme channel="cctv5.cctv.cn" start="20261214183000 +0800" stop="20261214193000 +0800"><title>足球</title></programme>
+</tv>
+)");
+        guide.close();
+        QVERIFY(ListingsSources(programDir()).store({other, playlist(), source("/epg")}));
+        run();
+        {
+            ListingsStore store(storePath());
+            QVERIFY(store.open());
+            QVERIFY(store.setFavourite(QStringLiteral("cctv5.cctv.cn"), true));
+            QVERIFY(store.setFavourite(QStringLiteral("cctv1.cctv.cn"), true));
+        }
+        m_asked.clear();
+        m_now += 7 * 3600;
+        run();
+        m_now -= 7 * 3600;
+        QVERIFY2(m_asked.contains(QStringLiteral("CCTV-5 体育 2026-12-14")), qPrintable(m_asked.join(u',')));
+        QVERIFY2(m_asked.contains(QStringLiteral("CCTV1 2026-12-14")), qPrintable(m_asked.join(u',')));
+        for (const QString &each : std::as_const(m_asked))
+            QVERIFY2(!each.startsWith(QStringLiteral("CCTV-1")), qPrintable(each));
+    }
+
     // A server that keeps failing is given up for this update, and the status says so; the
     // guide keeps what it had.
     void givesUpAFailingServer()

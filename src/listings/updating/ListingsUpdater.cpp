@@ -175,15 +175,33 @@ void ListingsUpdater::fetchJson(const QString &source)
             next();
             return;
         }
-        // Each channel once, by the guide's name key.
-        QSet<QString> keys;
-        for (const QString &name : store.askedChannelNames(AskedNamesLimit)) {
-            const QString key = (rules ? *rules : plain).key(name);
-            if (!key.isEmpty() && !keys.contains(key)) {
-                keys.insert(key);
-                names << name.trimmed();
+        // Each channel once, by the guide's name key, asked by the name a playlist plays it by
+        // (the live-TV program's own, more likely the server's than a guide's name); my channels
+        // first, so that the bound on questions leaves them in.
+        const ListingsStore::AskedNames asked = store.askedChannelNames(AskedNamesLimit);
+        const ChannelNameRules &by = rules ? *rules : plain;
+        QHash<QString, QString> played; // key → the name a playlist plays it by
+        QStringList playedKeys;
+        for (const QString &name : asked.played) {
+            const QString key = by.key(name);
+            if (!key.isEmpty() && !played.contains(key)) {
+                played.insert(key, name);
+                playedKeys << key;
             }
         }
+        QSet<QString> taken;
+        for (const QString &name : asked.mine) {
+            const QString key = by.key(name);
+            if (!key.isEmpty() && !taken.contains(key)) {
+                taken.insert(key);
+                names << played.value(key, name);
+            }
+        }
+        for (const QString &key : std::as_const(playedKeys))
+            if (!taken.contains(key)) {
+                taken.insert(key);
+                names << played.value(key);
+            }
     }
     if (names.isEmpty()) {
         sourceFailed(source, QStringLiteral("没有要询问的频道：播放列表和我的频道里还没有频道。"));
