@@ -68,7 +68,8 @@ ListingsSourcesDialog::ListingsSourcesDialog(ListingsSources &sources, Dialogs &
     row->addWidget(m_list, 1);
     row->addLayout(buttons);
     auto *layout = new QVBoxLayout(this);
-    layout->addWidget(new QLabel(QStringLiteral("XMLTV 节目单或播放列表（M3U、TXT）的网址或文件："), this));
+    layout->addWidget(new QLabel(QStringLiteral("XMLTV 节目单或播放列表（M3U、TXT）的网址或文件，"
+                                                "或按频道和日期询问的 JSON 节目单网址（含 {name} 和 {date}）："), this));
     layout->addLayout(row);
     layout->addWidget(new QLabel(QStringLiteral("排在前面的来源优先：同一频道同一时间的节目取自最前面的来源。"), this));
     layout->addWidget(close);
@@ -139,6 +140,12 @@ bool ListingsSourcesDialog::save(const QStringList &list, const QList<int> &offs
 bool ListingsSourcesDialog::addSource(const QString &text)
 {
     const QString source = ListingsSources::normalised(text);
+    if (source.isEmpty() && text.contains(QStringLiteral("{name}"))) {
+        m_dialogs.messageBox(QStringLiteral("“%1”不是可用的 JSON 节目单网址：要以 http:// 或 https:// 开头，"
+                                            "{name} 和 {date} 只能在网址的路径或查询部分。").arg(text.trimmed()),
+                             MessageIcon::Exclamation, QStringLiteral("节目单来源"));
+        return false;
+    }
     if (source.isEmpty()) {
         m_dialogs.messageBox(QStringLiteral("“%1”不是 http:// 或 https:// 网址，也不是文件。").arg(text.trimmed()),
                              MessageIcon::Exclamation, QStringLiteral("节目单来源"));
@@ -216,7 +223,9 @@ void ListingsSourcesDialog::removeSelected()
 
 void ListingsSourcesDialog::addAddress()
 {
-    const QString text = m_dialogs.inputBox(QStringLiteral("XMLTV 节目单或播放列表的网址："), QStringLiteral("添加网址"),
+    const QString text = m_dialogs.inputBox(QStringLiteral("XMLTV 节目单或播放列表的网址，\r"
+                                                           "或按频道和日期询问的 JSON 节目单网址，如 http://host/epg?ch={name}&date={date}："),
+                                            QStringLiteral("添加网址"),
                                             QStringLiteral("https://"));
     if (!text.trimmed().isEmpty())
         addSource(text);

@@ -7,7 +7,8 @@ class QDoubleSpinBox;
 class QListWidget;
 class QPushButton;
 
-// 节目单来源…: the user's XMLTV sources, web addresses and local files, added, removed, put in
+// 节目单来源…: the user's XMLTV sources, web addresses and local files (and the address templates
+// of guides asked per channel and day, with {name} and {date}), added, removed, put in
 // order (the first is the highest: where sources overlap, its programmes are shown) and given a
 // time correction here, stored at once; a source that cannot be kept is refused with a reason.
 class ListingsSourcesDialog : public QDialog

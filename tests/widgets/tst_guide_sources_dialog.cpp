@@ -50,6 +50,23 @@ private slots:
         QCOMPARE(again.sources(), QStringList{both[1]});
     }
 
+    // A guide asked per channel and day is added by its address template, kept with its
+    // placeholders; one whose placeholder would choose the server is refused with the reason.
+    void addsJsonGuideTemplates()
+    {
+        QTemporaryDir programDir;
+        ListingsSources sources(programDir.path());
+        FakeDialogs dialogs;
+        ListingsSourcesDialog dialog(sources, dialogs, nullptr);
+        dialogs.answers = {QStringLiteral(" http://epg.example.cn/epg?ch={name}&date={date} ")};
+        dialog.addAddress();
+        QVERIFY(dialogs.inputs.last().prompt.contains(QStringLiteral("{name}")));
+        QVERIFY(!dialog.addSource(QStringLiteral("http://{name}.example.cn/epg?date={date}")));
+        QCOMPARE(dialogs.messages.size(), 1);
+        QVERIFY(dialogs.messages.first().text.contains(QStringLiteral("JSON 节目单网址")));
+        QCOMPARE(sources.list(), QStringList{QStringLiteral("http://epg.example.cn/epg?ch={name}&date={date}")});
+    }
+
     // A playlist file added offers the guides its header names that are not sources yet, in one
     // question; yes adds them after it, no adds nothing more.
     void playlistOffersItsGuides_data()

@@ -468,6 +468,25 @@ bool ListingsStore::markChecked(const QString &address, qint64 when)
     return update.execute();
 }
 
+ListingsStore::AskedNames ListingsStore::askedChannelNames(int limit) const
+{
+    AskedNames names;
+    Statement mine(prepare("SELECT coalesce(c.name, f.names) FROM favourite f LEFT JOIN channel c ON c.id = f.channel"
+                           " ORDER BY f.position LIMIT ?1"));
+    Statement played(prepare("SELECT CASE WHEN sc.tvg_name <> '' THEN sc.tvg_name ELSE sc.name END FROM stream_channel sc"
+                             " JOIN source s ON s.id = sc.source ORDER BY coalesce(s.rank, 1000000 + s.id), sc.position"
+                             " LIMIT ?1"));
+    for (auto [rows, into] : {std::pair{&mine, &names.mine}, std::pair{&played, &names.played}}) {
+        if (!*rows)
+            continue;
+        rows->bindAt(1, qint64(limit));
+        while (rows->nextRow())
+            if (const QString name = rows->textAt(0).section(u'\n', 0, 0).trimmed(); !name.isEmpty())
+                *into << name;
+    }
+    return names;
+}
+
 int ListingsStore::channelCount() const
 {
     Statement row(prepare("SELECT count(*) FROM channel"));

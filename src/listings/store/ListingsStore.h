@@ -128,6 +128,15 @@ public:
 
     std::optional<Source> source(const QString &address) const;
     bool markChecked(const QString &address, qint64 when);
+    // The names a guide asked per channel is asked for: my channels' (their guide name, else the
+    // first they were kept with) and the playlists' channels' (tvg-name, else the name) in the
+    // sources' order, at most `limit` of each, with repeats (the caller folds them by its rules).
+    struct AskedNames
+    {
+        QStringList mine;
+        QStringList played;
+    };
+    AskedNames askedChannelNames(int limit) const;
     int channelCount() const;
     // Every source's programmes kept, the ones a higher source hides too.
     qint64 programmeCount() const;

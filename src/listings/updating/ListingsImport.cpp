@@ -116,6 +116,14 @@ ListingsImportOutcome importListings(QIODevice &file, ListingsStore &store, cons
                                      qint64 now, const std::function<bool(qint64, int)> &progress,
                                      const ChannelNameRules *rules)
 {
+    return importRecords([&file](const XmltvReader::Sink &sink) { return XmltvReader().read(file, sink); }, store, source,
+                         now, progress, rules);
+}
+
+ListingsImportOutcome importRecords(const ListingsRecordReader &readRecords, ListingsStore &store,
+                                    const ListingsStore::Source &source, qint64 now,
+                                    const std::function<bool(qint64, int)> &progress, const ChannelNameRules *rules)
+{
     ListingsImportOutcome outcome;
     StoreImport import(store, source.address, now, rules, source.offset);
     if (!import.ok()) {
@@ -149,7 +157,7 @@ ListingsImportOutcome importListings(QIODevice &file, ListingsStore &store, cons
             batch.bytes = bytes;
             return !queue.stopped();
         };
-        read = XmltvReader().read(file, sink);
+        read = readRecords(sink);
         if (read.ok)
             queue.push(std::move(batch));
         queue.end();

@@ -1,5 +1,6 @@
 #pragma once
 #include "listings/reading/ListingsCounts.h"
+#include "listings/reading/XmltvReader.h"
 #include "listings/store/ListingsStore.h"
 
 #include <QString>
@@ -23,3 +24,12 @@ struct ListingsImportOutcome : ListingsCounts
 ListingsImportOutcome importListings(QIODevice &file, ListingsStore &store, const ListingsStore::Source &source,
                                      qint64 now, const std::function<bool(qint64 bytes, int programmes)> &progress = {},
                                      const ChannelNameRules *rules = nullptr);
+
+// The same for any reader of XMLTV's records (a guide asked per channel and day): `read` hands
+// its channels and programmes to the sink, on a thread of its own, and says what it read; the
+// import is importListings' own, so such a source merges as any other does.
+using ListingsRecordReader = std::function<XmltvReader::Result(const XmltvReader::Sink &sink)>;
+ListingsImportOutcome importRecords(const ListingsRecordReader &read, ListingsStore &store,
+                                    const ListingsStore::Source &source, qint64 now,
+                                    const std::function<bool(qint64 bytes, int programmes)> &progress = {},
+                                    const ChannelNameRules *rules = nullptr);

@@ -1,5 +1,6 @@
 #include "listings/updating/ListingsSources.h"
 
+#include "listings/updating/JsonGuideSource.h"
 #include "profile/ProfileFile.h"
 
 #include <QDir>
@@ -144,6 +145,14 @@ int ListingsSources::reminderLeadMinutes() const
     return ok && minutes >= 0 && minutes <= 24 * 60 ? minutes : DefaultReminderLeadMinutes;
 }
 
+int ListingsSources::jsonGuideDays() const
+{
+    const ProfileFile profile(m_programDir, File);
+    bool ok = false;
+    const int days = profile.ReadValue(Section, QStringLiteral("JSONDAYS"), QString()).trimmed().toInt(&ok);
+    return ok && days >= 0 && days <= MaxJsonGuideDays ? days : DefaultJsonGuideDays;
+}
+
 ListingsSources::DiskLimits ListingsSources::diskLimits() const
 {
     const ProfileFile profile(m_programDir, File);
@@ -168,6 +177,8 @@ bool ListingsSources::isWebAddress(const QString &source)
 QString ListingsSources::normalised(const QString &text)
 {
     const QString trimmed = text.trimmed();
+    if (JsonGuideSource::isTemplate(trimmed))
+        return JsonGuideSource::normalised(trimmed);
     if (isWebAddress(trimmed)) {
         const QUrl url(trimmed, QUrl::StrictMode);
         return url.isValid() && !url.host().isEmpty() ? url.toString(QUrl::FullyEncoded) : QString();

@@ -37,6 +37,12 @@ public:
     int reminderLeadMinutes() const;
     static constexpr int DefaultReminderLeadMinutes = 5;
 
+    // How many days after today a guide asked per channel and day is asked for (JSONDAYS, 0 to
+    // 14): yesterday, today and that many more; 2 when the key is missing or holds no such number.
+    int jsonGuideDays() const;
+    static constexpr int DefaultJsonGuideDays = 2;
+    static constexpr int MaxJsonGuideDays = 14;
+
     // How large one source's download may grow (MAXDOWNLOADMB, megabytes; the default holds a
     // guide of 2,000,000 programmes) and how much of the disk a download or an import leaves
     // free at least (MINFREEMB); the defaults when a key is missing or holds no such number.
@@ -47,8 +53,9 @@ public:
     };
     DiskLimits diskLimits() const;
 
-    // A source as the user gave it, made into one the program keeps: an http(s) address or an
-    // absolute local path (a file: URL becomes its path). Empty when it is neither.
+    // A source as the user gave it, made into one the program keeps: an http(s) address, an
+    // address template of a guide asked per channel and day (JsonGuideSource) or an absolute
+    // local path (a file: URL becomes its path). Empty when it is none of them.
     static QString normalised(const QString &text);
     static bool isWebAddress(const QString &source);
 

@@ -2,6 +2,9 @@
 
 #include "listings/names/ChannelNameRules.h"
 #include "listings/playlists/PlaylistReader.h"
+#include "listings/reading/JsonGuideReader.h"
+#include "listings/updating/JsonGuideImport.h"
+#include "listings/updating/JsonGuideSource.h"
 #include "listings/updating/ListingsImport.h"
 #include "listings/updating/PlaylistImport.h"
 #include "listings/updating/ListingsSources.h"
@@ -23,6 +26,8 @@
 
 namespace {
 constexpr int TransferTimeoutMs = 60 * 1000;
+// The names a guide asked per channel is asked for, at most (before folding repeats).
+constexpr int AskedNamesLimit = 5000;
 
 QString megabytes(qint64 bytes)
 {
@@ -51,6 +56,8 @@ ListingsUpdater::ListingsUpdater(Settings settings, QObject *parent) : QObject(p
 ListingsUpdater::~ListingsUpdater()
 {
     m_cancel = true;
+    // Its questions go before the network access they were asked through.
+    delete m_fetch;
     if (m_reply)
         m_reply->abort();
     for (const QPointer<QThread> &worker : std::as_const(m_workers))
@@ -112,8 +119,16 @@ void ListingsUpdater::updateStale(const QStringList &sources, qint64 maxAgeSecon
 void ListingsUpdater::start(const QStringList &sources)
 {
     m_running = true;
-    m_queue = sources;
+    // Guides asked per channel come last: they ask for the channels the playlists of this run
+    // bring. Their place in the guide is their place in the list, as for every source.
+    m_queue.clear();
+    QStringList asked;
+    for (const QString &source : sources)
+        (JsonGuideSource::isTemplate(source) ? asked : m_queue) << source;
+    m_queue += asked;
     m_failures.clear();
+    m_notes.clear();
+    m_jsonHosts.clear();
     m_total = {};
     m_imported = 0;
     if (sources.isEmpty()) {
@@ -130,17 +145,121 @@ void ListingsUpdater::next()
         return;
     }
     const QString source = m_queue.takeFirst();
-    if (ListingsSources::isWebAddress(source)) {
+    if (JsonGuideSource::isTemplate(source)) {
+        fetchJson(source);
+    } else if (ListingsSources::isWebAddress(source)) {
         download(source);
     } else {
         import(Job{source, source, {}, {}});
     }
 }
 
-QString ListingsUpdater::cacheFile(const QString &address) const
+QString ListingsUpdater::cacheFile(const QString &address, const QString &kind) const
 {
     const QByteArray hash = QCryptographicHash::hash(address.toUtf8(), QCryptographicHash::Sha1).toHex().left(16);
-    return QDir(m_settings.cacheDir).filePath(QStringLiteral("xmltv-") + QString::fromLatin1(hash));
+    return QDir(m_settings.cacheDir).filePath(kind + QString::fromLatin1(hash));
+}
+
+void ListingsUpdater::fetchJson(const QString &source)
+{
+    std::optional<ChannelNameRules> rules;
+    if (!m_settings.programDir.isEmpty())
+        rules.emplace(m_settings.programDir);
+    const ChannelNameRules plain;
+    QStringList names;
+    {
+        ListingsStore store(m_settings.storePath);
+        QString why;
+        if (!store.open(&why)) {
+            sourceFailed(source, why);
+            next();
+            return;
+        }
+        // Each channel once, by the guide's name key, asked by the name a playlist plays it by
+        // (the live-TV program's own, more likely the server's than a guide's name); my channels
+        // first, so that the bound on questions leaves them in.
+        const ListingsStore::AskedNames asked = store.askedChannelNames(AskedNamesLimit);
+        const ChannelNameRules &by = rules ? *rules : plain;
+        QHash<QString, QString> played; // key → the name a playlist plays it by
+        QStringList playedKeys;
+        for (const QString &name : asked.played) {
+            const QString key = by.key(name);
+            if (!key.isEmpty() && !played.contains(key)) {
+                played.insert(key, name);
+                playedKeys << key;
+            }
+        }
+        QSet<QString> taken;
+        for (const QString &name : asked.mine) {
+            const QString key = by.key(name);
+            if (!key.isEmpty() && !taken.contains(key)) {
+                taken.insert(key);
+                names << played.value(key, name);
+            }
+        }
+        for (const QString &key : std::as_const(playedKeys))
+            if (!taken.contains(key)) {
+                taken.insert(key);
+                names << played.value(key);
+            }
+    }
+    if (names.isEmpty()) {
+        sourceFailed(source, QStringLiteral("没有要询问的频道：播放列表和我的频道里还没有频道。"));
+        next();
+        return;
+    }
+    JsonGuideFetch::Settings settings;
+    settings.source = source;
+    settings.names = names;
+    settings.now = m_settings.now();
+    settings.today = JsonGuideReader::beijingDate(settings.now);
+    const int after = m_settings.programDir.isEmpty() ? ListingsSources::DefaultJsonGuideDays
+                                                      : ListingsSources(m_settings.programDir).jsonGuideDays();
+    for (int day = 0; day <= after; ++day)
+        settings.days << settings.today.addDays(day);
+    settings.days << settings.today.addDays(-1);
+    QDir().mkpath(m_settings.cacheDir);
+    settings.cacheFile = cacheFile(source, QStringLiteral("json-"));
+    if (!m_network)
+        m_network = new QNetworkAccessManager(this);
+    m_fetch = new JsonGuideFetch(m_network, settings, m_jsonHosts, this);
+    connect(m_fetch, &JsonGuideFetch::progress, this, &ListingsUpdater::progress);
+    connect(m_fetch, &JsonGuideFetch::finished, this, [this, source, cached = settings.cacheFile](const JsonGuideFetch::Outcome &outcome) {
+        m_fetch->deleteLater();
+        jsonFetched(source, cached, outcome);
+    });
+    emit progress(QStringLiteral("正在更新节目单：向 %1 询问各频道的节目……").arg(JsonGuideSource::host(source)));
+    m_fetch->start();
+}
+
+void ListingsUpdater::jsonFetched(const QString &source, const QString &cached, const JsonGuideFetch::Outcome &outcome)
+{
+    const QString host = JsonGuideSource::host(source);
+    if (!outcome.givenUp.isEmpty())
+        sourceFailed(source, QStringLiteral("%1 %2，本次更新不再向它询问（%3 个频道日没有问到）")
+                                 .arg(host, outcome.givenUp, grouped(outcome.left + outcome.failed)));
+    else if (outcome.failed > 0)
+        m_notes << QStringLiteral("%1 有 %2 个频道日没有回答").arg(host, grouped(outcome.failed));
+    if (outcome.refused > 0)
+        m_notes << QStringLiteral("%1 的 %2 个回答无法读取，没有采用").arg(host, grouped(outcome.refused));
+    if (outcome.givenUp.isEmpty() && outcome.left > 0)
+        m_notes << QStringLiteral("%1 还有 %2 个频道日留待下次更新").arg(host, grouped(outcome.left));
+    if (!outcome.saved) {
+        sourceFailed(source, QStringLiteral("无法写入缓存文件夹 %1。").arg(m_settings.cacheDir));
+        next();
+        return;
+    }
+    ListingsStore store(m_settings.storePath);
+    const bool imported = store.open() && store.source(source).has_value() && store.source(source)->imported > 0;
+    // Nothing new, or nothing at all to import: the guide stays as it is.
+    if (!outcome.changed && (imported || outcome.kept == 0)) {
+        store.markChecked(source, m_settings.now());
+        next();
+        return;
+    }
+    Job job{source, cached, {}, {}};
+    job.json = true;
+    import(job);
 }
 
 void ListingsUpdater::download(const QString &address)
@@ -309,7 +428,11 @@ void ListingsUpdater::import(const Job &job)
             };
             // A source is a guide or a playlist as its content says, at every import.
             const ChannelNameRules plain;
-            if (PlaylistReader::looksLikePlaylist(file.peek(8192)))
+            if (job.json)
+                static_cast<ListingsImportOutcome &>(outcome) = importRecords(
+                    [&job](const XmltvReader::Sink &sink) { return readJsonGuide(job.file, sink); }, store, record, now,
+                    reported, rules ? &*rules : nullptr);
+            else if (PlaylistReader::looksLikePlaylist(file.peek(8192)))
                 outcome = importPlaylist(file, store, record, now, rules ? *rules : plain,
                                          [&](qint64 read, int) { return diskHolds(read) && !m_cancel.load(); });
             else
@@ -319,7 +442,7 @@ void ListingsUpdater::import(const Job &job)
                 outcome.error = lowDiskText(floor);
         }
         QMetaObject::invokeMethod(this, [this, job, outcome] {
-            if (job.file != job.source) {
+            if (job.file != job.source && !job.json) {
                 // A download: keep it as the cached copy that conditional requests refer to.
                 const QString cached = job.file.chopped(int(qstrlen(".download")));
                 QFile::remove(cached);
@@ -395,6 +518,8 @@ void ListingsUpdater::finishRun()
     } else if (m_failures.isEmpty()) {
         text = QStringLiteral("节目单没有变化。");
     }
+    if (!m_notes.isEmpty())
+        text += (text.isEmpty() ? QString() : QStringLiteral("；")) + m_notes.join(QStringLiteral("；"));
     if (!m_failures.isEmpty())
         text += (text.isEmpty() ? QString() : QStringLiteral("；")) + QStringLiteral("节目单更新失败：")
             + m_failures.join(QStringLiteral("；"));

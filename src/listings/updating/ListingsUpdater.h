@@ -1,6 +1,7 @@
 #pragma once
 #include "listings/reading/ListingsCounts.h"
 
+#include "listings/updating/JsonGuideFetch.h"
 #include "listings/updating/ListingsSources.h"
 
 #include <QObject>
@@ -22,6 +23,9 @@ class QThread;
 // the cache folder, then every changed file is imported on a worker thread with its own
 // connection to the store, and the search index is rebuilt after the new guide is committed.
 // The user-interface thread never waits for any of it; it hears progress and outcome as text.
+// A guide asked per channel and day (JsonGuideSource) is asked for the channels the playlists
+// play and the user's own, after the other sources, and its kept answers are imported as one
+// source through the same import.
 class ListingsUpdater : public QObject
 {
     Q_OBJECT
@@ -63,15 +67,18 @@ private:
         QString file;
         QString etag;
         QString lastModified;
+        bool json = false; // the file holds a guide's answers asked per channel and day
     };
     void start(const QStringList &sources);
     void next();
     void download(const QString &address);
+    void fetchJson(const QString &source);
+    void jsonFetched(const QString &source, const QString &cached, const JsonGuideFetch::Outcome &outcome);
     void import(const Job &job);
     void sourceFailed(const QString &source, const QString &why);
     void finishRun();
     void rebuildSearchIndex();
-    QString cacheFile(const QString &address) const;
+    QString cacheFile(const QString &address, const QString &kind = QStringLiteral("xmltv-")) const;
     ListingsSources::DiskLimits diskLimits() const;
     // Writes what came of the download, unless it passes a limit: then it stops, and says why.
     void keepDownloaded(const QByteArray &bytes);
@@ -89,6 +96,9 @@ private:
     bool m_running = false;
     QStringList m_queue;
     QStringList m_failures;
+    QStringList m_notes; // said after the outcome, not failures
+    JsonGuideFetch::Hosts m_jsonHosts; // the servers of guides asked per channel, through one run
+    QPointer<JsonGuideFetch> m_fetch;
     ListingsCounts m_total; // of the sources imported in this run
     int m_imported = 0;
     std::optional<QStringList> m_listPending;
