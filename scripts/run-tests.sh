@@ -82,7 +82,7 @@ run_fuzzers() {
   cmake -S "$source_dir/tests/fuzz" -B "$fuzz" -DCMAKE_CXX_COMPILER=clang++ "${launcher[@]}" >/dev/null \
     && cmake --build "$fuzz" -j "$(nproc)" >/dev/null || { echo "The fuzz targets did not build." >&2; return 1; }
   local target failed=0
-  for target in xmltv_reader xmltv_time search_tokenizer playlist_reader catchup_address own_address; do
+  for target in xmltv_reader xmltv_time search_tokenizer playlist_reader catchup_address own_address json_guide_reader; do
     local corpus="$fuzz/corpus/$target" options=(-max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048)
     local seeds=("$source_dir/tests/fuzz/seeds/$target")
     mkdir -p "$corpus"
