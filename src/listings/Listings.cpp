@@ -14,11 +14,15 @@
 #include <QDateTime>
 #include <QFileInfo>
 #include <QSet>
+#include <QTimer>
 
 #include <algorithm>
 
 namespace {
-constexpr qint64 StaleAfterSeconds = 12 * 3600;
+// How often the program looks whether a source is due; never later than just past midnight,
+// when a guide asked per day has a new day to ask for.
+constexpr int CheckEveryMs = 30 * 60 * 1000;
+constexpr int PastMidnightMs = 60 * 1000;
 } // namespace
 
 Listings::Listings(Settings settings, QObject *parent)
@@ -39,8 +43,11 @@ Listings::Listings(Settings settings, QObject *parent)
       m_alarm(ReminderAlarm::Settings{[this] { return QFileInfo::exists(m_settings.storePath) ? reminders() : nullptr; },
                                       m_settings.now,
                                       [this] { return m_sources.reminderLeadMinutes(); }}),
+      m_nextCheck(new QTimer(this)),
       m_lineChecks(m_settings.storePath, m_settings.now)
 {
+    m_nextCheck->setSingleShot(true);
+    connect(m_nextCheck, &QTimer::timeout, this, &Listings::updateIfStale);
     // A new guide may have moved a programme that a reminder waits for.
     connect(&m_updater, &ListingsUpdater::finished, this, [this](const QString &, bool imported) {
         if (imported)
@@ -91,7 +98,10 @@ OwnReply Listings::reply(const QUrl &url)
 
 void Listings::updateIfStale()
 {
-    m_updater.updateStale(m_sources.list(), StaleAfterSeconds);
+    m_updater.updateStale(m_sources.list(), qint64(m_sources.updateHours()) * 3600);
+    const QDateTime now = QDateTime::fromSecsSinceEpoch(m_settings.now());
+    const qint64 toMidnight = now.msecsTo(now.date().addDays(1).startOfDay()) + PastMidnightMs;
+    m_nextCheck->start(int(std::clamp<qint64>(toMidnight, PastMidnightMs, CheckEveryMs)));
 }
 
 void Listings::updateNow()

@@ -18,6 +18,7 @@
 #include <optional>
 
 class ListingsStore;
+class QTimer;
 class MediaPlayer;
 class ReminderTable;
 struct Reminder;
@@ -51,7 +52,8 @@ public:
     ChannelLogos &logos() { return m_logos; }
     // The channels' lines, checked in the background after each update.
     LineChecks &lineChecks() { return m_lineChecks; }
-    // Updates the sources that were not checked for 12 hours.
+    // Updates the sources that were not checked for the hours the settings give (12), and a
+    // guide asked per day on a new day; then again on the same terms while the program runs.
     void updateIfStale();
     void updateNow();
     // The user changed the sources' list: the guide follows its order and drops what left it.
@@ -101,5 +103,6 @@ private:
         int at = 0;
     };
     QHash<QString, WatchRound> m_watchRounds; // by guide channel
+    QTimer *m_nextCheck; // when to look again whether a source is due
     LineChecks m_lineChecks;
 };

@@ -147,9 +147,10 @@ private slots:
         m_now += 10 * 24 * 3600;
         const QString outcome = run({Fixtures + QStringLiteral("utc.xml")});
         m_now = now;
-        QVERIFY2(outcome.startsWith(QStringLiteral("节目单已更新：2 个频道，0 个节目；节目单已过期：最后的节目在 2026年12月1")),
+        QVERIFY2(outcome.startsWith(QStringLiteral("节目单已更新：2 个频道，0 个节目；节目单已过期：") + Fixtures
+                                    + QStringLiteral("utc.xml（最后的节目在 2026年12月1")),
                  qPrintable(outcome));
-        QVERIFY2(outcome.endsWith(QStringLiteral("结束，5 个一周前已结束的节目没有导入")), qPrintable(outcome));
+        QVERIFY2(outcome.endsWith(QStringLiteral("结束）；5 个一周前已结束的节目没有导入")), qPrintable(outcome));
     }
 
     // A playlist's entries are no guide channels: counted apart, with how many the guide has.

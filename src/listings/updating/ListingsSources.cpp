@@ -145,6 +145,14 @@ int ListingsSources::reminderLeadMinutes() const
     return ok && minutes >= 0 && minutes <= 24 * 60 ? minutes : DefaultReminderLeadMinutes;
 }
 
+int ListingsSources::updateHours() const
+{
+    const ProfileFile profile(m_programDir, File);
+    bool ok = false;
+    const int hours = profile.ReadValue(Section, QStringLiteral("UPDATEHOURS"), QString()).trimmed().toInt(&ok);
+    return ok && hours >= 1 && hours <= 168 ? hours : DefaultUpdateHours;
+}
+
 int ListingsSources::jsonGuideDays() const
 {
     const ProfileFile profile(m_programDir, File);

@@ -40,6 +40,10 @@ public:
     // How many days after today a guide asked per channel and day is asked for (JSONDAYS, 0 to
     // 14): yesterday, today and that many more; 2 when the key is missing or holds no such number.
     int jsonGuideDays() const;
+    // How often, in hours, a source is brought up to date while the program runs (UPDATEHOURS,
+    // 1 to 168; 12 when missing or no such number).
+    int updateHours() const;
+    static constexpr int DefaultUpdateHours = 12;
     static constexpr int DefaultJsonGuideDays = 2;
     static constexpr int MaxJsonGuideDays = 14;
 

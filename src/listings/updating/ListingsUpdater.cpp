@@ -100,11 +100,14 @@ void ListingsUpdater::updateStale(const QStringList &sources, qint64 maxAgeSecon
         return;
     QStringList stale;
     const qint64 now = m_settings.now();
+    // A guide asked per day is asked again on a new day, for that day.
+    const qint64 today = QDateTime::fromSecsSinceEpoch(now).date().startOfDay().toSecsSinceEpoch();
     for (const QString &source : sources) {
         const auto record = store.source(source);
-        const bool fileChanged = !ListingsSources::isWebAddress(source) && record
+        const bool fileChanged = !ListingsSources::isWebAddress(source) && !JsonGuideSource::isTemplate(source) && record
             && QFileInfo(source).lastModified().toSecsSinceEpoch() > record->imported;
-        if (!record || now - record->checked > maxAgeSeconds || fileChanged)
+        const bool newDay = JsonGuideSource::isTemplate(source) && record && record->checked < today;
+        if (!record || now - record->checked > maxAgeSeconds || fileChanged || newDay)
             stale << source;
     }
     if (!stale.isEmpty()) {
@@ -128,6 +131,7 @@ void ListingsUpdater::start(const QStringList &sources)
     m_queue += asked;
     m_failures.clear();
     m_notes.clear();
+    m_outdated.clear();
     m_jsonHosts.clear();
     m_total = {};
     m_imported = 0;
@@ -454,6 +458,10 @@ void ListingsUpdater::import(const Job &job)
             if (outcome.ok) {
                 ++m_imported;
                 m_total += outcome;
+                if (outcome.programmes == 0 && outcome.outdated > 0)
+                    m_outdated << QStringLiteral("%1（最后的节目在 %2 结束）")
+                                      .arg(job.source, QDateTime::fromSecsSinceEpoch(outcome.lastEnd)
+                                                           .toString(QStringLiteral("yyyy年M月d日")));
                 if (!outcome.guideAddresses.isEmpty())
                     emit playlistGuides(job.source, outcome.guideAddresses);
             } else {
@@ -509,11 +517,10 @@ void ListingsUpdater::finishRun()
                 + QStringLiteral("%1 个条目，已匹配 %2/%1").arg(grouped(m_total.entries), grouped(m_total.matched));
         if (m_total.skipped > 0)
             text += QStringLiteral("；跳过 %1 个").arg(grouped(m_total.skipped));
-        if (m_total.programmes == 0 && m_total.outdated > 0)
-            text += QStringLiteral("；节目单已过期：最后的节目在 %1 结束，%2 个一周前已结束的节目没有导入")
-                        .arg(QDateTime::fromSecsSinceEpoch(m_total.lastEnd).toString(QStringLiteral("yyyy年M月d日")),
-                             grouped(m_total.outdated));
-        else if (m_total.outdated > 0)
+        // Each guide that brought nothing but programmes long over is named.
+        if (!m_outdated.isEmpty())
+            text += QStringLiteral("；节目单已过期：") + m_outdated.join(QStringLiteral("、"));
+        if (m_total.outdated > 0)
             text += QStringLiteral("；%1 个一周前已结束的节目没有导入").arg(grouped(m_total.outdated));
     } else if (m_failures.isEmpty()) {
         text = QStringLiteral("节目单没有变化。");

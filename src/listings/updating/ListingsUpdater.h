@@ -97,6 +97,7 @@ private:
     QStringList m_queue;
     QStringList m_failures;
     QStringList m_notes; // said after the outcome, not failures
+    QStringList m_outdated; // the sources whose programmes had all ended long ago, with their last day
     JsonGuideFetch::Hosts m_jsonHosts; // the servers of guides asked per channel, through one run
     QPointer<JsonGuideFetch> m_fetch;
     ListingsCounts m_total; // of the sources imported in this run
