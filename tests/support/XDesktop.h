@@ -172,7 +172,7 @@ inline bool waitUntil(const std::function<bool()> &condition, int timeoutMs)
 // A program directory made from the build's: the executables and the shipped data files.
 inline bool copyProgramDir(const QString &from, const QString &to)
 {
-    const QStringList names = {QStringLiteral("orvinta"), QStringLiteral("welcome"), QStringLiteral("tv.dat"), QStringLiteral("channels.dat"),
+    const QStringList names = {QStringLiteral("orvinta"), QStringLiteral("welcome"), QStringLiteral("tv.dat"), QStringLiteral("channels.dat"), QStringLiteral("channel-aliases.txt"),
                                QStringLiteral("welcome.htm"), QStringLiteral("aboutme.htm")};
     for (const QString &name : names) {
         const QString source = QDir(from).filePath(name);

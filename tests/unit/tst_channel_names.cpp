@@ -227,6 +227,7 @@ void TestChannelNames::entriesMeetTheirChannels_data()
     const QStringList beijing{u"北京卫视"_s, u"北京卫视4K"_s};
     QTest::newRow("北京卫视4K where both are") << beijing << u"北京卫视 4K"_s << u"北京卫视4K"_s;
     QTest::newRow("北京卫视 where both are") << beijing << u"北京卫视"_s << u"北京卫视"_s;
+    QTest::newRow("北京卫视 (1080p) where both are") << beijing << u"北京衛視 (1080p) [Geo-blocked]"_s << u"北京卫视"_s;
     QTest::newRow("北京卫视4K where one is") << QStringList{u"北京卫视"_s} << u"北京卫视4K"_s << u"北京卫视"_s;
     QTest::newRow("two of the rules") << QStringList{u"北京卫视"_s, u"北京卫视高清"_s} << u"北京卫视HD"_s << u"?"_s;
 }

@@ -9,7 +9,8 @@ namespace {
 constexpr QChar IdMark(u'\x01');
 constexpr QChar ExactMark(u'\x02');
 constexpr QChar AliasMark(u'\x03');
-constexpr int NameLevels = 3;
+constexpr QChar PlainMark(u'\x04');
+constexpr int NameLevels = 4;
 
 ChannelMatch decided(QStringList candidates)
 {
@@ -33,7 +34,7 @@ QStringList ofName(const ChannelNameRules &rules, QStringView name)
     const QString rule = channelNameKey(name);
     if (rule.isEmpty())
         return {};
-    return {ExactMark + exactNameKey(name), rule, AliasMark + rules.alias(rule)};
+    return {ExactMark + exactNameKey(name), PlainMark + plainNameKey(name), rule, AliasMark + rules.alias(rule)};
 }
 
 QStringList ofNames(const ChannelNameRules &rules, const QStringList &names)

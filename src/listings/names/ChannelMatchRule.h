@@ -10,8 +10,9 @@ class ChannelNameRules;
 
 // Which guide channel an id or a name means, decided one way wherever channels meet: the merge
 // of sources, a playlist's entries and the panel's channels. Every guide channel keeps keys of
-// four levels, each marked so that keys of different levels never meet: its id, and for each
-// of its names the name as written, under the rules and through the alias table. An entry is
+// five levels, each marked so that keys of different levels never meet: its id, and for each
+// of its names the name as written, without the marks of a line, under all the rules and
+// through the alias table (listings/names/NameFolding.h). An entry is
 // looked up level by level in that order; the first level where it meets a guide channel
 // decides. One channel there is the match; two or more are a choice for the user, and the entry
 // goes to neither. So an exact name beats a rule and a rule beats an alias, whatever the file.
@@ -19,8 +20,8 @@ namespace channelkeys {
 
 // The key of a channel's id.
 QString ofId(const QString &id);
-// A name's keys, finest first (as written, under the rules, the alias table's); none for a name
-// of nothing but spaces and signs.
+// A name's keys, finest first (as written, unmarked, under the rules, the alias table's); none
+// for a name of nothing but spaces and signs.
 QStringList ofName(const ChannelNameRules &rules, QStringView name);
 // The keys of a channel's names, each once.
 QStringList ofNames(const ChannelNameRules &rules, const QStringList &names);

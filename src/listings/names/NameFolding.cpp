@@ -205,7 +205,10 @@ QString exactNameKey(QStringView name)
     return key;
 }
 
-QString channelNameKey(QStringView name)
+namespace {
+
+// The name with its marks, decorations and padding gone, and languages spelt one way.
+QString unmarkedKey(QStringView name)
 {
     const QString folded = withoutMarks(foldedText(name));
     QString key;
@@ -219,9 +222,25 @@ QString channelNameKey(QStringView name)
             continue;
         key.append(c);
     }
-    cutQualities(key);
     for (const auto &[longForm, shortForm] : languages)
         key.replace(QStringView(longForm).toString(), QStringView(shortForm).toString());
+    return key;
+}
+
+} // namespace
+
+QString plainNameKey(QStringView name)
+{
+    QString key = unmarkedKey(name);
+    cutEnglish(key);
+    cutProvince(key);
+    return key;
+}
+
+QString channelNameKey(QStringView name)
+{
+    QString key = unmarkedKey(name);
+    cutQualities(key);
     cutEnglish(key);
     cutQualities(key);
     if (key.endsWith(u"频道"))

@@ -2,8 +2,10 @@
 #include <QString>
 #include <QStringView>
 
-// Names as the guide compares them, at two levels: a name as written (exactNameKey: letters
-// folded, separators dropped) and a name under the rules (channelNameKey). Text is folded letter by letter: full-width forms made ASCII,
+// Names as the guide compares them, at three levels: a name as written (exactNameKey: letters
+// folded, separators dropped), without what marks a line (plainNameKey: the rules below but for
+// the picture's words and 频道, 台, 综合, so 北京卫视 (1080p) is 北京卫视 and not 北京卫视4K), and under
+// all the rules (channelNameKey). Text is folded letter by letter: full-width forms made ASCII,
 // case folded, traditional characters made simplified. A channel's name is then reduced to its
 // key (see README, "Channel names"): spaces, hyphens, dots, underscores, middle dots and brackets
 // dropped, and what only describes the picture or says "channel" cut off the end:
@@ -17,4 +19,5 @@
 // (吉林延边卫视 is 延边卫视); long language names become short (CGTN西班牙语 is CGTN西语).
 QString foldedText(QStringView text);
 QString exactNameKey(QStringView name);
+QString plainNameKey(QStringView name);
 QString channelNameKey(QStringView name);
