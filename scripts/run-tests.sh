@@ -106,7 +106,7 @@ else
   echo "No clang++: the fuzz targets are not run (scripts/install-deps.sh installs clang)."
 fi
 far_zones=(Pacific/Kiritimati Pacific/Pago_Pago) # UTC+14 and UTC-11
-dated_tests='^e2e\.tst_(guide|guide_day|grid|watch|reminder)_e2e$'
+dated_tests='^e2e\.tst_(guide|guide_day|grid|watch|reminder|real_lists)_e2e$'
 if [ ${#as_user[@]} -gt 0 ]; then
   echo "End-to-end tier as the ordinary user $e2e_user (the tests that need root as root)"
   # PATH and the engine's and toolkit's settings of the caller go along; nothing else does.
