@@ -90,16 +90,22 @@ private:
         return "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
     }
 
-    // One run of the updater over the user's list; its outcome text.
-    QString run()
+    // One run of the updater over the user's list (of the sources due alone when asked); its
+    // outcome text, empty when nothing was due.
+    QString run(bool dueOnly = false)
     {
         ListingsUpdater updater(ListingsUpdater::Settings{storePath(), m_dir.filePath(QStringLiteral("cache")),
                                                           [this] { return m_now; }, programDir()});
         QSignalSpy finished(&updater, &ListingsUpdater::finished);
         QSignalSpy indexed(&updater, &ListingsUpdater::searchIndexReady);
         connect(&updater, &ListingsUpdater::progress, this, [this](const QString &text) { m_progress << text; });
-        updater.update(ListingsSources(programDir()).list());
-        if (!finished.wait(60000))
+        if (dueOnly)
+            updater.updateStale(ListingsSources(programDir()).list(), 12 * 3600);
+        else
+            updater.update(ListingsSources(programDir()).list());
+        if (!updater.isRunning() && finished.isEmpty())
+            return {};
+        if (finished.isEmpty() && !finished.wait(60000))
             return QStringLiteral("(no outcome)");
         if (finished.first().at(1).toBool() && indexed.isEmpty())
             indexed.wait(30000);
@@ -279,6 +285,23 @@ private slots:
         ListingsStore store(storePath());
         QVERIFY(store.open());
         QVERIFY(!store.source(down));
+    }
+
+    // A guide asked per day is due again on a new day, however recently it was asked.
+    void aNewDayIsAskedForJustPastMidnight()
+    {
+        QVERIFY(ListingsSources(programDir()).store({source("/epg")}));
+        const qint64 saved = m_now;
+        m_now = QDateTime(Today, QTime(23, 30)).toSecsSinceEpoch();
+        QVERIFY(!run().isEmpty());
+        m_asked.clear();
+        m_now += 10 * 60;
+        QCOMPARE(run(true), QString());
+        QVERIFY(m_asked.isEmpty());
+        m_now = QDateTime(Today.addDays(1), QTime(0, 5)).toSecsSinceEpoch();
+        const QString outcome = run(true);
+        m_now = saved;
+        QVERIFY2(!outcome.isEmpty(), "the new day started no update");
     }
 };
 
